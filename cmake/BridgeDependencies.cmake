@@ -1,0 +1,17 @@
+# Every third-party library of the bridge, found once for all targets.
+find_package(Threads REQUIRED)
+find_package(Boost 1.74 REQUIRED COMPONENTS regex)
+find_package(OpenSSL REQUIRED)
+find_package(nlohmann_json 3.10 REQUIRED)
+find_package(fmt REQUIRED)
+find_package(ODBC REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(ICU REQUIRED COMPONENTS uc i18n data)
+
+if(BRIDGE_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+if(BRIDGE_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,23 @@
+# Flags shared by every target of the project.
+add_library(bridge_flags INTERFACE)
+target_compile_options(bridge_flags INTERFACE
+  -Wall -Wextra -Wpedantic -Wno-unused-parameter
+  # Rounding results must not depend on the compiler fusing multiply-adds.
+  -ffp-contract=off)
+target_compile_definitions(bridge_flags INTERFACE
+  BOOST_ASIO_NO_DEPRECATED
+  BOOST_BEAST_USE_STD_STRING_VIEW)
+
+if(BRIDGE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Helper for the project's libraries: one call states the folder's target and its links.
+function(bridge_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC bridge_flags ${ARG_LINKS})
+endfunction()

@@ -1,0 +1,194 @@
+#include "runtime/core/log.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace bridge::log {
+namespace {
+
+struct FileSink {
+  std::filesystem::path folder;
+  std::uintmax_t max_bytes = 0;
+  int keep = 0;
+  std::ofstream out;
+  std::uintmax_t written = 0;
+
+  std::filesystem::path file(int index) const {
+    return folder / (index == 0 ? std::string("bridge.log") : "bridge.log." + std::to_string(index));
+  }
+
+  void rotate() {
+    out.close();
+    std::error_code ec;
+    std::filesystem::remove(file(keep), ec);
+    for (int i = keep - 1; i >= 0; --i) {
+      std::filesystem::rename(file(i), file(i + 1), ec);
+    }
+    out.open(file(0), std::ios::binary | std::ios::trunc);
+    written = 0;
+  }
+};
+
+struct State {
+  std::mutex mutex;
+  Level min_level = Level::Debug;
+  bool to_stderr = true;
+  int next_id = 1;
+  std::map<int, Sink> sinks;
+  std::vector<std::string> secrets;
+  std::unique_ptr<FileSink> file;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+std::string timestamp() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02},{:03}", tm.tm_year + 1900, tm.tm_mon + 1,
+                     tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
+}
+
+void redact(std::string& line, const std::vector<std::string>& secrets) {
+  for (const auto& secret : secrets) {
+    for (auto pos = line.find(secret); pos != std::string::npos; pos = line.find(secret, pos)) {
+      line.replace(pos, secret.size(), "***");
+    }
+  }
+}
+
+}  // namespace
+
+std::string_view level_name(Level level) {
+  switch (level) {
+    case Level::Debug:
+      return "DEBUG";
+    case Level::Info:
+      return "INFO";
+    case Level::Success:
+      return "SUCCESS";
+    case Level::Warning:
+      return "WARNING";
+    case Level::Error:
+      return "ERROR";
+  }
+  return "INFO";
+}
+
+int add_sink(Sink sink) {
+  auto& s = state();
+  const std::lock_guard lock(s.mutex);
+  const int id = s.next_id++;
+  s.sinks.emplace(id, std::move(sink));
+  return id;
+}
+
+void remove_sink(int id) {
+  auto& s = state();
+  const std::lock_guard lock(s.mutex);
+  s.sinks.erase(id);
+}
+
+void set_stderr_enabled(bool enabled) {
+  auto& s = state();
+  const std::lock_guard lock(s.mutex);
+  s.to_stderr = enabled;
+}
+
+void set_min_level(Level level) {
+  auto& s = state();
+  const std::lock_guard lock(s.mutex);
+  s.min_level = level;
+}
+
+bool open_file(const std::filesystem::path& folder, std::uintmax_t max_bytes, int keep) {
+  auto sink = std::make_unique<FileSink>();
+  sink->folder = folder;
+  sink->max_bytes = max_bytes;
+  sink->keep = keep < 1 ? 1 : keep;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  sink->out.open(sink->file(0), std::ios::binary | std::ios::app);
+  if (!sink->out) return false;
+  sink->written = std::filesystem::file_size(sink->file(0), ec);
+  if (ec) sink->written = 0;
+  auto& s = state();
+  const std::lock_guard lock(s.mutex);
+  s.file = std::move(sink);
+  return true;
+}
+
+void close_file() {
+  auto& s = state();
+  const std::lock_guard lock(s.mutex);
+  s.file.reset();
+}
+
+void add_secret(std::string secret) {
+  if (secret.empty()) return;
+  auto& s = state();
+  const std::lock_guard lock(s.mutex);
+  for (const auto& known : s.secrets) {
+    if (known == secret) return;
+  }
+  s.secrets.push_back(std::move(secret));
+}
+
+void write(Level level, std::string_view message) {
+  auto& s = state();
+  const std::lock_guard lock(s.mutex);
+  if (level < s.min_level) return;
+  std::string text(message);
+  redact(text, s.secrets);
+  if (s.to_stderr || s.file) {
+    const std::string line =
+        fmt::format("{} | {:<7} | {}\n", timestamp(), level_name(level), text);
+    if (s.to_stderr) {
+      std::fwrite(line.data(), 1, line.size(), stderr);
+    }
+    if (s.file) {
+      if (s.file->written + line.size() > s.file->max_bytes) s.file->rotate();
+      s.file->out << line;
+      s.file->out.flush();
+      s.file->written += line.size();
+    }
+  }
+  for (const auto& [id, sink] : s.sinks) sink(level, text);
+}
+
+struct Capture::State {
+  mutable std::mutex mutex;
+  std::string text;
+};
+
+Capture::Capture() : state_(std::make_shared<State>()) {
+  id_ = add_sink([st = state_](Level level, std::string_view message) {
+    const std::lock_guard lock(st->mutex);
+    st->text.append(level_name(level)).append(": ").append(message).append("\n");
+  });
+}
+
+Capture::~Capture() { remove_sink(id_); }
+
+std::string Capture::text() const {
+  const std::lock_guard lock(state_->mutex);
+  return state_->text;
+}
+
+bool Capture::contains(std::string_view needle) const {
+  return text().find(needle) != std::string::npos;
+}
+
+}  // namespace bridge::log
