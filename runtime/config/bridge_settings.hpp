@@ -1,0 +1,32 @@
+#pragma once
+
+// The settings the bridge runs with, read from config.json and
+// bridge_config.json through the configuration search of bridge_paths.
+
+#include "runtime/config/client_settings.hpp"
+#include "runtime/core/json.hpp"
+
+#include <filesystem>
+#include <string>
+
+namespace bridge {
+
+// The platform's default endpoint (a build setting).
+std::string default_vps_url();
+
+// bridge_config.json completed from config.json: the platform credentials
+// (api_bridge first, then the top-level keys) where bridge_config.json leaves
+// them unset, and the company mode (config.json's mode, then company_mode).
+Json load_config();
+
+// The client's settings from the best copy of config.json. Throws BridgeError
+// when no copy exists (listing the places tried) or when
+// replication.interval_seconds is not an integer.
+ClientSettings load_client_settings();
+
+// The client's settings from an already loaded config.json map: applies the
+// in-memory replication target correction and derives the run-time values.
+// `found_at` is the copy reported as loaded.
+ClientSettings make_client_settings(Json config, std::filesystem::path found_at);
+
+}  // namespace bridge
