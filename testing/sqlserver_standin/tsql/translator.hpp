@@ -39,7 +39,7 @@ class SqlServerError : public std::runtime_error {
 };
 
 enum class StatementKind {
-  Query,           // returns rows
+  Query,  // returns rows
   Insert,
   Update,
   Delete,
@@ -48,12 +48,16 @@ enum class StatementKind {
   CreateSchema,
   CreateDatabase,  // only on master; database_name says which
   DropTable,
-  Other,           // DDL that returns no rows
+  Other,  // DDL that returns no rows
 };
 
 struct Translation {
   StatementKind kind = StatementKind::Other;
-  std::string sql;  // SQLite text; `?` placeholders stay in their original order
+  // SQLite text; `?` placeholders stay in their original order. For the DDL
+  // kinds (CreateTable, CreateIndex, CreateSchema, DropTable, Other) it may hold
+  // several statements separated by ";": run it with sqlite3_exec. Empty for
+  // CreateDatabase.
+  std::string sql;
   // Result column types by position. Where the translator leaves nullopt the
   // driver falls back on sqlite3_column_decltype and then the storage class.
   std::vector<std::optional<TypeInfo>> result_types;
@@ -75,6 +79,8 @@ struct Session {
   std::string language = "us_english";  // or "French"
   std::optional<std::string> clock;     // fixed GETDATE() value, "YYYY-MM-DD HH:MM:SS[.fff]"
   bool is_master = false;               // connected to the master database
+  std::string database;                 // current database name (TABLE_CATALOG)
+  std::vector<std::string> databases;   // on master: the names sys.databases lists (driver fills)
 };
 
 // Translates one T-SQL statement. Throws SqlServerError for what SQL Server
@@ -85,6 +91,30 @@ Translation translate(std::string_view tsql, const Catalog& catalog, const Sessi
 // Registers the SQL Server functions and collations on a fresh SQLite
 // connection. `session` must outlive the connection.
 void register_functions(sqlite3* db, const Session& session);
+
+// Catalog over the tables of an open SQLite database. Tables of schema dbo are
+// stored under their bare name, tables of another schema S as "S.name".
+class SqliteCatalog : public Catalog {
+ public:
+  explicit SqliteCatalog(sqlite3* db) : db_(db) {}
+  std::optional<TypeInfo> column_type(std::string_view schema, std::string_view table,
+                                      std::string_view column) const override;
+  std::vector<std::string> columns(std::string_view schema, std::string_view table) const override;
+
+ private:
+  sqlite3* db_;
+};
+
+// Registered functions report SQL Server errors (8134, 241, 1014...) through
+// sqlite3_result_error with an encoded text; the driver turns the message of a
+// failed sqlite3_step back into the error with this. nullopt: a plain SQLite error.
+std::optional<SqlServerError> decode_function_error(std::string_view sqlite_message);
+
+// Parameters: the translator numbers every `?` as `?N` (N = its position in the
+// T-SQL text), so the driver binds parameter N at index N whatever clause moved.
+// Dates and timestamps bound from ODBC structs should be bound as ISO 8601 text
+// with the T ("YYYY-MM-DDTHH:MM:SS.fff"): unlike text such as "2024-03-05" it is
+// never read through the French day-month-year DATEFORMAT.
 
 // Parses a TypeInfo from a declared SQL Server type ("DECIMAL(24,6)", "NVARCHAR(69)", ...).
 std::optional<TypeInfo> parse_declared_type(std::string_view declared);
