@@ -1,0 +1,70 @@
+#include "testing/sqlserver_standin/driver/faults.hpp"
+
+#include <cstdlib>
+#include <mutex>
+
+namespace standin::odbc::faults {
+
+namespace {
+
+struct Plan {
+  std::string signature;  // the variables' values when the plan was armed
+  long fail_at = 0;       // 0 = none
+  long hook_at = 0;
+  std::string hook_sql;
+  bool fail_commit = false;
+  long statements = 0;
+};
+
+std::mutex mutex;
+Plan plan;
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+long positive(const std::string& text) {
+  char* end = nullptr;
+  long n = std::strtol(text.c_str(), &end, 10);
+  return (end != text.c_str() && *end == '\0' && n > 0) ? n : 0;
+}
+
+}  // namespace
+
+void read_environment() {
+  std::string fail_at = env("SQLSERVER_STANDIN_FAIL_AT");
+  std::string fail_commit = env("SQLSERVER_STANDIN_FAIL_COMMIT");
+  std::string hook_at = env("SQLSERVER_STANDIN_HOOK_AT");
+  std::string hook_sql = env("SQLSERVER_STANDIN_HOOK_SQL");
+  std::string signature = fail_at + '\n' + fail_commit + '\n' + hook_at + '\n' + hook_sql + '\n' +
+                          env("SQLSERVER_STANDIN_DATA");
+  std::lock_guard lock(mutex);
+  if (signature == plan.signature) return;
+  plan = Plan{};
+  plan.signature = signature;
+  plan.fail_at = positive(fail_at);
+  plan.fail_commit = fail_commit == "1";
+  if (!hook_sql.empty()) {
+    plan.hook_at = positive(hook_at);
+    plan.hook_sql = hook_sql;
+  }
+}
+
+StatementFault next_statement() {
+  std::lock_guard lock(mutex);
+  StatementFault fault;
+  ++plan.statements;
+  if (plan.hook_at != 0 && plan.statements == plan.hook_at) fault.hook_sql = plan.hook_sql;
+  fault.fail = plan.fail_at != 0 && plan.statements == plan.fail_at;
+  return fault;
+}
+
+bool take_commit_failure() {
+  std::lock_guard lock(mutex);
+  bool fail = plan.fail_commit;
+  plan.fail_commit = false;
+  return fail;
+}
+
+}  // namespace standin::odbc::faults

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace standin::odbc {
+
+// What the process-wide fault plan asks for the statement about to run.
+struct StatementFault {
+  bool fail = false;                    // fail it with 50001
+  std::optional<std::string> hook_sql;  // run this on a second connection first
+};
+
+// Fault injection driven by the environment, shared by every connection of the
+// process so a scenario spread over several connections counts its statements
+// once: SQLSERVER_STANDIN_FAIL_AT=<n>, SQLSERVER_STANDIN_FAIL_COMMIT=1,
+// SQLSERVER_STANDIN_HOOK_AT=<n> with SQLSERVER_STANDIN_HOOK_SQL=<statement>.
+// The variables are read at every connect; the plan is re-armed (counter back
+// to 0, one-shot faults ready again) only when their values or the data
+// directory changed, so each test, which gets its own data directory, starts
+// afresh.
+namespace faults {
+
+void read_environment();
+StatementFault next_statement();
+// True once for the first commit after FAIL_COMMIT was armed.
+bool take_commit_failure();
+
+}  // namespace faults
+
+// Text of every injected failure.
+inline constexpr const char* kInjectedFailure = "Stand-in: échec injecté";
+inline constexpr int kInjectedNative = 50001;
+
+}  // namespace standin::odbc

@@ -1,0 +1,64 @@
+#include "testing/sqlserver_standin/driver/server_files.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "testing/sqlserver_standin/driver/diagnostics.hpp"
+
+namespace standin::odbc {
+
+namespace {
+
+DriverError cannot_reach_server() {
+  return {"08001", 53,
+          std::string(kDriverPrefix) +
+              "Named Pipes Provider: Could not open a connection to SQL Server [53]. "};
+}
+
+bool is_plain(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '_' || c == '-';
+}
+
+}  // namespace
+
+std::string server_folder_name(std::string_view server) {
+  std::string out(server);
+  for (char& c : out)
+    if (!is_plain(c)) c = '_';
+  return out;
+}
+
+bool is_safe_database_name(std::string_view database) {
+  return !database.empty() && database.front() != '.' &&
+         database.find_first_of("/\\:") == std::string_view::npos &&
+         database.find('\0') == std::string_view::npos;
+}
+
+ServerFiles ServerFiles::open(std::string_view server) {
+  const char* root = std::getenv("SQLSERVER_STANDIN_DATA");
+  std::string name = server_folder_name(server);
+  if (root == nullptr || *root == '\0' || name.empty() || name == "." || name == "..")
+    throw cannot_reach_server();
+  ServerFiles files;
+  files.folder_ = std::filesystem::path(root) / name;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(files.folder_, ec)) throw cannot_reach_server();
+  return files;
+}
+
+std::filesystem::path ServerFiles::database_path(std::string_view database) const {
+  return folder_ / (std::string(database) + ".sqlite");
+}
+
+std::vector<std::string> ServerFiles::databases() const {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
+    if (entry.path().extension() == ".sqlite") names.push_back(entry.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace standin::odbc

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace standin::odbc {
+
+// Where the databases of one server live: $SQLSERVER_STANDIN_DATA/<server>/<db>.sqlite.
+class ServerFiles {
+ public:
+  // Throws DriverError 08001/53 when the data directory or the server folder is missing.
+  static ServerFiles open(std::string_view server);
+
+  const std::filesystem::path& folder() const { return folder_; }
+  std::filesystem::path database_path(std::string_view database) const;
+  // Names of the databases present, sorted, master excluded.
+  std::vector<std::string> databases() const;
+
+ private:
+  std::filesystem::path folder_;
+};
+
+// A database name that stays inside the server folder (no separator, no leading dot).
+bool is_safe_database_name(std::string_view database);
+
+// Folder name for a server: `\` (instance), `,` (port) and every character
+// outside [A-Za-z0-9._-] become `_`.
+std::string server_folder_name(std::string_view server);
+
+}  // namespace standin::odbc

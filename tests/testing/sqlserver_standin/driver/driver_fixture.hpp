@@ -1,0 +1,27 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "testing/sqlserver_standin/driver/odbc_env.hpp"
+#include "tests/testing/sqlserver_standin/driver/odbc_client.hpp"
+
+namespace standin::test {
+
+// unixODBC keeps the first ODBCSYSINI it sees, so every test of the process
+// shares one ini folder; each gets its own data directory.
+const std::filesystem::path& shared_ini_folder();
+
+class DriverTest : public ::testing::Test {
+ protected:
+  DriverTest() : env_(shared_ini_folder()) {}
+
+  // Creates `name` through master's CREATE DATABASE and returns its connection string.
+  std::string make_database(const std::string& name);
+
+  OdbcTestEnv env_;
+};
+
+}  // namespace standin::test
