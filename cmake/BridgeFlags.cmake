@@ -21,3 +21,19 @@ function(bridge_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC bridge_flags ${ARG_LINKS})
 endfunction()
+
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # Boost 1.74 detects C++20 coroutines under g++ only; clang 14 has them with
+  # libstdc++'s <coroutine> as well.
+  target_compile_definitions(bridge_flags INTERFACE
+    BOOST_ASIO_HAS_CO_AWAIT=1 BOOST_ASIO_HAS_STD_COROUTINE=1)
+endif()
+
+if(BRIDGE_FUZZ)
+  # Coverage feedback and the sanitizers reach every library, not only the
+  # fuzz entry points. clang 14 cannot emit UBSan's function-type checks in
+  # coroutines.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+                      -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,277 @@
+#include "runtime/dispatch/dispatcher.hpp"
+
+#include "runtime/core/log.hpp"
+
+#include <boost/asio/async_result.hpp>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/execution/outstanding_work.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/prefer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/core/demangle.hpp>
+
+#include <array>
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <typeinfo>
+#include <vector>
+
+namespace bridge {
+
+namespace asio = boost::asio;
+
+namespace {
+
+constexpr std::string_view kDocumentsPrefix = "sage/documents/";
+
+// Write bases whose path tail becomes `_record_id`, in lookup order.
+constexpr std::array<std::string_view, 6> kRecordBases = {
+    "sage/documents", "sage/document_lignes", "sage/articles",
+    "sage/clients",   "sage/fournisseurs",    "sage/depenses"};
+
+bool starts_with_route(std::string_view endpoint, std::string_view route) {
+  return endpoint.size() > route.size() && endpoint.starts_with(route) &&
+         endpoint[route.size()] == '/';
+}
+
+// `sage/documents/<piece>/<action>` → the piece, when the endpoint has that shape.
+// Prefix and suffix may share the slash ("sage/documents/transform"): the
+// piece is then empty rather than a negative-length cut.
+std::optional<std::string> document_action_piece(std::string_view endpoint,
+                                                 std::string_view action_suffix) {
+  if (!endpoint.starts_with(kDocumentsPrefix) || !endpoint.ends_with(action_suffix)) {
+    return std::nullopt;
+  }
+  const std::size_t outer = kDocumentsPrefix.size() + action_suffix.size();
+  if (endpoint.size() <= outer) return std::string();
+  return std::string(endpoint.substr(kDocumentsPrefix.size(), endpoint.size() - outer));
+}
+
+std::string id_text(const Json& request_id) {
+  return request_id.is_string() ? request_id.get<std::string>() : dump_log(request_id);
+}
+
+// A handler result is sent as JSON, which has no NaN or infinity: such a
+// value is the handler's fault, reported as its failure.
+void require_finite(const Json& result) {
+  std::vector<const Json*> pending{&result};
+  while (!pending.empty()) {
+    const Json* value = pending.back();
+    pending.pop_back();
+    if (value->is_number_float() && !std::isfinite(value->get<double>())) {
+      throw BridgeError("résultat invalide: valeur numérique non finie (NaN ou infini)");
+    }
+    if (value->is_structured()) {
+      for (const Json& child : *value) pending.push_back(&child);
+    }
+  }
+}
+
+std::string error_text(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(std::move(error));
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "erreur inconnue";
+  }
+}
+
+// The error's type beside its message: what the log keeps of the trace.
+void log_trace(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(std::move(error));
+  } catch (const std::exception& e) {
+    log::debug("Trace: {}: {}", boost::core::demangle(typeid(e).name()), e.what());
+  } catch (...) {
+    log::debug("Trace: exception de type inconnu");
+  }
+}
+
+}  // namespace
+
+Dispatcher::Dispatcher(RouteTables routes, const ClientSettings& settings,
+                       asio::thread_pool& workers)
+    : routes_(std::move(routes)), context_{settings}, workers_(workers) {}
+
+const WriteHandler* Dispatcher::_get_write_handler(std::string_view endpoint) const {
+  for (const WriteRoute& route : routes_.writes) {
+    if (route.endpoint == endpoint) return &route.handler;
+  }
+  for (const WriteRoute& route : routes_.writes) {
+    if (starts_with_route(endpoint, route.endpoint)) return &route.handler;
+  }
+  return nullptr;
+}
+
+const ReadHandler* Dispatcher::_get_handler(std::string_view endpoint) const {
+  for (const ReadRoute& route : routes_.reads) {
+    if (route.endpoint == endpoint) return &route.handler;
+  }
+  return nullptr;
+}
+
+asio::awaitable<Json> Dispatcher::on_pool(std::function<Json()> job) {
+  // The job and its result travel by value: if the loop is stopped and the
+  // awaiting coroutine destroyed mid-run, the job touches only its own data
+  // and the dispatcher, whose pool is joined before it goes.
+  auto initiation = [this](auto handler, std::function<Json()> task) {
+    // Keeps the caller's loop running until the result is back on it.
+    auto home = asio::prefer(asio::get_associated_executor(handler),
+                             asio::execution::outstanding_work.tracked);
+    asio::post(workers_, [handler = std::move(handler), home = std::move(home),
+                          task = std::move(task)]() mutable {
+      std::exception_ptr error;
+      Json result;
+      try {
+        result = task();
+      } catch (...) {
+        error = std::current_exception();
+      }
+      asio::dispatch(home,
+                     [handler = std::move(handler), error, result = std::move(result)]() mutable {
+                       handler(error, std::move(result));
+                     });
+    });
+  };
+  return asio::async_initiate<const asio::use_awaitable_t<>&, void(std::exception_ptr, Json)>(
+      std::move(initiation), asio::use_awaitable, std::move(job));
+}
+
+asio::awaitable<Json> Dispatcher::handle_request(Json message) {
+  const Json request_id = member(message, "request_id");
+  const Json& endpoint_value = member(message, "endpoint");
+  if (!endpoint_value.is_string()) {
+    throw MalformedRequest("requête invalide: endpoint absent ou non textuel");
+  }
+  std::string endpoint = endpoint_value.get<std::string>();
+
+  Json params = Json::object();
+  if (message.is_object() && message.contains("params")) {
+    Json& given = message["params"];
+    if (given.is_object()) {
+      params = std::move(given);
+    } else if (!given.is_null()) {
+      throw MalformedRequest("requête invalide: params n'est pas un objet");
+    }
+  }
+
+  std::string method = "GET";
+  if (params.contains("_method")) {
+    const Json& given = params["_method"];
+    if (!given.is_string()) throw MalformedRequest("requête invalide: _method n'est pas un texte");
+    method = to_upper(given.get<std::string>());
+  }
+
+  if (auto piece = document_action_piece(endpoint, "/transform")) {
+    params["piece_source"] = std::move(*piece);
+    endpoint = "sage/document_transform";
+  } else if (auto piece = document_action_piece(endpoint, "/duplicate")) {
+    params["piece_source"] = std::move(*piece);
+    endpoint = "sage/document_duplicate";
+  }
+
+  log::info("📥 Requête reçue: {} → {} {}", id_text(request_id), method, endpoint);
+
+  std::exception_ptr failure;
+  try {
+    if (method == "POST" || method == "PUT" || method == "DELETE") {
+      co_return co_await handle_write(method, endpoint, std::move(params));
+    }
+    co_return co_await handle_read(endpoint, std::move(params));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  const std::string text = error_text(failure);
+  log::error("❌ Erreur traitement requête: {}", text);
+  log_trace(failure);
+  co_return Json{{"success", false}, {"error", text}};
+}
+
+asio::awaitable<Json> Dispatcher::handle_write(const std::string& method,
+                                               const std::string& endpoint, Json params) {
+  if (endpoint.starts_with("sage/") && context_.settings._is_source_readonly()) {
+    co_return Json{{"success", false},
+                   {"error", "Bridge en mode replica_source lecture seule: écriture refusée pour " +
+                                 endpoint + "."}};
+  }
+
+  const WriteHandler* handler = _get_write_handler(endpoint);
+  if (handler == nullptr) {
+    co_return Json{{"success", false},
+                   {"error", "Écriture non supportée pour " + endpoint + " (méthode " + method +
+                                 "). Ajouter un write_handler dans "
+                                 "bridge_websocket_client._get_write_handler."}};
+  }
+
+  for (std::string_view base : kRecordBases) {
+    if (starts_with_route(endpoint, base)) {
+      params["_record_id"] = endpoint.substr(base.size() + 1);
+      break;
+    }
+  }
+
+  std::exception_ptr failure;
+  try {
+    std::function<Json()> job = [handler, this, method, params = std::move(params)] {
+      Json out = (*handler)(context_, method, params);
+      require_finite(out);
+      return out;
+    };
+    Json result = co_await on_pool(std::move(job));
+    log::success("✅ Write OK: {} {} → {}", method, endpoint, dump_log(result));
+    co_return Json{{"success", true}, {"data", std::move(result)}};
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  const std::string text = error_text(failure);
+  log::info("[WRITE ERROR] {} {} → {}", method, endpoint, text);
+  co_return Json{{"success", false}, {"error", text}};
+}
+
+asio::awaitable<Json> Dispatcher::handle_read(const std::string& endpoint, Json params) {
+  const ReadHandler* handler = _get_handler(endpoint);
+  if (handler == nullptr) {
+    co_return Json{{"success", false}, {"error", "Endpoint inconnu: " + endpoint}};
+  }
+
+  // Shared with the document count, which reads the same parameters.
+  auto shared = std::make_shared<const Json>(std::move(params));
+  Json rows;
+  std::exception_ptr failure;
+  try {
+    std::function<Json()> job = [handler, this, shared] {
+      Json out = (*handler)(context_, *shared);
+      require_finite(out);
+      return out;
+    };
+    rows = co_await on_pool(std::move(job));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    const std::string text = error_text(failure);
+    log::error("❌ SQL ERROR [{}]: {}", endpoint, text);
+    log_trace(failure);
+    co_return Json{{"success", false}, {"error", "[" + endpoint + "] " + text}};
+  }
+
+  // A list counts its rows, a map (the logo read) its keys.
+  const auto row_count = static_cast<std::int64_t>(rows.size());
+  log::success("✅ {} → {} lignes", endpoint, row_count);
+  std::int64_t total = row_count;
+  if (endpoint == "sage/documents" && routes_.count_documents) {
+    try {
+      const CountHandler& count = routes_.count_documents;
+      std::function<Json()> job = [&count, this, shared] { return Json(count(context_, *shared)); };
+      total = (co_await on_pool(std::move(job))).get<std::int64_t>();
+    } catch (...) {
+      log::warning("Comptage des documents indisponible: {}", error_text(std::current_exception()));
+    }
+  }
+  co_return Json{{"success", true}, {"items", std::move(rows)}, {"total", total}};
+}
+
+}  // namespace bridge

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "runtime/config/client_settings.hpp"
+#include "runtime/core/json.hpp"
+#include "runtime/core/values.hpp"
+#include "runtime/dispatch/handler.hpp"
+
+// awaitable.hpp uses std::exchange without including <utility> (Boost 1.74).
+#include <utility>
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/thread_pool.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace bridge {
+
+// A request message the bridge cannot serve at all; the session ends the
+// connection on it. Handler failures never take this form.
+class MalformedRequest : public BridgeError {
+  using BridgeError::BridgeError;
+};
+
+// Turns one request message into its response envelope: picks read or write,
+// finds the handler, runs it on the worker pool, wraps the outcome.
+class Dispatcher {
+ public:
+  // `settings` and `workers` must outlive the dispatcher, and the pool must be
+  // joined before the dispatcher goes (jobs on it use the route tables).
+  Dispatcher(RouteTables routes, const ClientSettings& settings, boost::asio::thread_pool& workers);
+
+  // Returns the envelope; throws MalformedRequest when `endpoint` is missing or
+  // not text, `params` is neither an object nor null, or `_method` is not text.
+  boost::asio::awaitable<Json> handle_request(Json message);
+
+  // Exact match first, then the first route the endpoint extends with "/".
+  const WriteHandler* _get_write_handler(std::string_view endpoint) const;
+  // Exact match only.
+  const ReadHandler* _get_handler(std::string_view endpoint) const;
+
+ private:
+  boost::asio::awaitable<Json> handle_write(const std::string& method, const std::string& endpoint,
+                                            Json params);
+  boost::asio::awaitable<Json> handle_read(const std::string& endpoint, Json params);
+  // Runs `job` on the worker pool; resumes on the calling coroutine's executor.
+  boost::asio::awaitable<Json> on_pool(std::function<Json()> job);
+
+  RouteTables routes_;
+  BridgeContext context_;
+  boost::asio::thread_pool& workers_;
+};
+
+}  // namespace bridge
