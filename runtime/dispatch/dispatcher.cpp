@@ -94,7 +94,7 @@ void log_trace(std::exception_ptr error) {
 
 Dispatcher::Dispatcher(RouteTables routes, const ClientSettings& settings,
                        asio::thread_pool& workers)
-    : routes_(std::move(routes)), context_{settings}, workers_(workers) {}
+    : routes_(std::move(routes)), sql_(settings), context_{settings, sql_}, workers_(workers) {}
 
 const WriteHandler* Dispatcher::_get_write_handler(std::string_view endpoint) const {
   for (const WriteRoute& route : routes_.writes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/config/client_settings.hpp"
+#include "runtime/sql/sql_access.hpp"
 #include "runtime/core/json.hpp"
 #include "runtime/core/values.hpp"
 #include "runtime/dispatch/handler.hpp"
@@ -49,6 +50,7 @@ class Dispatcher {
   boost::asio::awaitable<Json> on_pool(std::function<Json()> job);
 
   RouteTables routes_;
+  sql::SqlAccess sql_;  // built from the settings; connections open per statement
   BridgeContext context_;
   boost::asio::thread_pool& workers_;
 };

@@ -10,11 +10,15 @@
 namespace bridge {
 
 struct ClientSettings;
+namespace sql {
+class SqlAccess;
+}
 
 // What a handler may reach. Handlers take the narrowest part they need; the
 // registration tables adapt them to the uniform signatures below.
 struct BridgeContext {
   const ClientSettings& settings;
+  const sql::SqlAccess& sql;
 };
 
 // A read handler returns a list of row maps (one local handler returns a map).
