@@ -1,0 +1,432 @@
+#include "runtime/session/bridge_websocket_client.hpp"
+
+#include "runtime/config/bridge_settings.hpp"
+#include "runtime/core/log.hpp"
+#include "runtime/net/http_client.hpp"
+#include "runtime/net/tls.hpp"
+#include "runtime/net/url.hpp"
+
+#include <fmt/format.h>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include <algorithm>
+
+namespace bridge {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using asio::use_awaitable;
+
+constexpr std::string_view kConnectPath = "/api/v1/bridge/connect";
+constexpr std::string_view kRegisterPath = "/api/v1/bridge/register-key";
+
+std::string id_text(const Json& request_id) {
+  return request_id.is_string() ? request_id.get<std::string>() : dump_log(request_id);
+}
+
+bool is_rejection(bool handshake_refused, const std::string& text) {
+  return handshake_refused || text.find("403") != std::string::npos ||
+         to_lower(text).find("rejected") != std::string::npos;
+}
+
+}  // namespace
+
+// One connection: the stream, its write queue and its heartbeat timer. The
+// message loop and the heartbeat task share it; it dies with the last one.
+struct BridgeWebSocketClient::Link {
+  explicit Link(const asio::any_io_executor& executor)
+      : resolver(executor), write_turn(executor), heartbeat_timer(executor) {
+    write_turn.expires_at(asio::steady_timer::time_point::max());
+  }
+  virtual ~Link() = default;
+  Link(const Link&) = delete;
+  Link& operator=(const Link&) = delete;
+
+  // Resolves, connects and completes the opening handshake.
+  virtual asio::awaitable<void> open(const net::Url& url, const SessionTiming& timing) = 0;
+  // The next message, text or binary. Throws system_error.
+  virtual asio::awaitable<std::string> read() = 0;
+  virtual asio::awaitable<void> write_text(const std::string& frame) = 0;
+  // Starts a normal close once open; before that, aborts the connection attempt.
+  virtual void close() = 0;
+  virtual websocket::close_reason reason() const = 0;
+  // A normal close, awaited (nothing else may be reading).
+  virtual asio::awaitable<void> close_now() = 0;
+
+  // Frames leave one at a time: one outstanding write, the others wait their turn.
+  asio::awaitable<void> send(std::string frame) {
+    while (writing) {
+      boost::system::error_code ignored;
+      co_await write_turn.async_wait(asio::redirect_error(use_awaitable, ignored));
+    }
+    writing = true;
+    boost::system::error_code ec;
+    try {
+      co_await write_text(frame);
+    } catch (const boost::system::system_error& e) {
+      ec = e.code();
+    }
+    writing = false;
+    write_turn.cancel_one();
+    if (ec) throw boost::system::system_error(ec);
+  }
+
+  tcp::resolver resolver;
+  asio::steady_timer write_turn;
+  asio::steady_timer heartbeat_timer;
+  bool writing = false;
+  bool opened = false;
+  bool alive = true;  // false once the message loop has ended
+};
+
+namespace {
+
+template <typename NextLayer>
+class WsLink final : public BridgeWebSocketClient::Link {
+ public:
+  // `tls` (null for ws://) must be the context that `next` refers to, if any.
+  template <typename... Args>
+  WsLink(const asio::any_io_executor& executor, std::shared_ptr<asio::ssl::context> tls,
+         Args&&... next)
+      : Link(executor), tls_(std::move(tls)), ws_(std::forward<Args>(next)...) {}
+
+  asio::awaitable<void> open(const net::Url& url, const SessionTiming& timing) override {
+    auto& tcp_layer = beast::get_lowest_layer(ws_);
+    const auto endpoints = co_await resolver.async_resolve(url.host, url.port, use_awaitable);
+    tcp_layer.expires_after(timing.handshake_timeout);
+    co_await tcp_layer.async_connect(endpoints, use_awaitable);
+    if constexpr (!std::is_same_v<NextLayer, beast::tcp_stream>) {
+      net::prepare_tls_stream(ws_.next_layer(), url.host);
+      co_await ws_.next_layer().async_handshake(asio::ssl::stream_base::client, use_awaitable);
+    }
+    // From here the WebSocket layer owns the timeouts: the opening handshake
+    // is bounded, an idle link is not (heartbeats show liveness), and no
+    // protocol pings are sent.
+    tcp_layer.expires_never();
+    ws_.set_option(websocket::stream_base::timeout{timing.handshake_timeout,
+                                                   websocket::stream_base::none(), false});
+    ws_.read_message_max(0);  // no size limit
+    ws_.set_option(websocket::stream_base::decorator([](websocket::request_type& req) {
+      req.set(beast::http::field::user_agent, "telvara-bridge");
+    }));
+    websocket::response_type response;
+    boost::system::error_code ec;
+    co_await ws_.async_handshake(response, url.host_header(), url.target,
+                                 asio::redirect_error(use_awaitable, ec));
+    if (ec == websocket::error::upgrade_declined) {
+      const int status = static_cast<int>(response.result_int());
+      throw HandshakeRejected(
+          status, fmt::format("connexion WebSocket refusée par le VPS: HTTP {}", status));
+    }
+    if (ec) throw boost::system::system_error(ec);
+    // The close handshake waits at most close_timeout.
+    ws_.set_option(websocket::stream_base::timeout{timing.close_timeout,
+                                                   websocket::stream_base::none(), false});
+    opened = true;
+  }
+
+  asio::awaitable<std::string> read() override {
+    beast::flat_buffer buffer;
+    co_await ws_.async_read(buffer, use_awaitable);
+    co_return beast::buffers_to_string(buffer.data());
+  }
+
+  asio::awaitable<void> write_text(const std::string& frame) override {
+    ws_.text(true);
+    co_await ws_.async_write(asio::buffer(frame), use_awaitable);
+  }
+
+  void close() override {
+    if (!opened) {
+      resolver.cancel();
+      beast::get_lowest_layer(ws_).socket().close();
+      return;
+    }
+    if (closing_) return;
+    closing_ = true;
+    // The pending read completes once the platform answers the close frame.
+    ws_.async_close(websocket::close_code::normal, [](const boost::system::error_code&) {});
+  }
+
+  websocket::close_reason reason() const override { return ws_.reason(); }
+
+  asio::awaitable<void> close_now() override {
+    closing_ = true;
+    co_await ws_.async_close(websocket::close_code::normal, use_awaitable);
+  }
+
+ private:
+  std::shared_ptr<asio::ssl::context> tls_;  // outlives the stream using it
+  websocket::stream<NextLayer> ws_;
+  bool closing_ = false;
+};
+
+}  // namespace
+
+BridgeWebSocketClient::BridgeWebSocketClient(asio::any_io_executor executor, std::string vps_url,
+                                             std::string company_id, std::string api_key,
+                                             RouteTables routes, Options options)
+    : BridgeWebSocketClient(std::move(executor), std::move(vps_url), std::move(company_id),
+                            std::move(api_key), std::move(routes), load_client_settings(),
+                            std::move(options)) {}
+
+BridgeWebSocketClient::BridgeWebSocketClient(asio::any_io_executor executor, std::string vps_url,
+                                             std::string company_id, std::string api_key,
+                                             RouteTables routes, ClientSettings settings,
+                                             Options options)
+    : executor_(std::move(executor)),
+      vps_url_(std::move(vps_url)),
+      company_id_(std::move(company_id)),
+      api_key_(std::move(api_key)),
+      options_(std::move(options)),
+      settings_(std::move(settings)),
+      workers_(std::max<std::size_t>(1, options_.worker_threads)),
+      dispatcher_(std::move(routes), settings_, workers_),
+      pause_timer_(executor_) {}
+
+BridgeWebSocketClient::~BridgeWebSocketClient() { workers_.join(); }
+
+std::string BridgeWebSocketClient::connect_url() const {
+  return fmt::format("{}{}?company_id={}&api_key={}", vps_url_, kConnectPath, company_id_,
+                     api_key_);
+}
+
+std::string BridgeWebSocketClient::registration_url() const {
+  std::string base = vps_url_;
+  if (base.rfind("wss://", 0) == 0) {
+    base.replace(0, 6, "https://");
+  } else if (base.rfind("ws://", 0) == 0) {
+    base.replace(0, 5, "http://");
+  }
+  return base + std::string(kRegisterPath);
+}
+
+std::string BridgeWebSocketClient::safe_text(std::string text) const {
+  text = net::without_query(std::move(text), connect_url());
+  if (!api_key_.empty()) {
+    for (auto pos = text.find(api_key_); pos != std::string::npos;
+         pos = text.find(api_key_, pos + 3)) {
+      text.replace(pos, api_key_.size(), "***");
+    }
+  }
+  return text;
+}
+
+std::shared_ptr<BridgeWebSocketClient::Link> BridgeWebSocketClient::make_link(const net::Url& url) {
+  if (!url.secure())
+    return std::make_shared<WsLink<beast::tcp_stream>>(executor_, nullptr, executor_);
+  auto tls = std::make_shared<asio::ssl::context>(
+      net::make_client_tls_context(net::TlsOptions{options_.extra_ca_file}));
+  return std::make_shared<WsLink<beast::ssl_stream<beast::tcp_stream>>>(executor_, tls, executor_,
+                                                                        *tls);
+}
+
+asio::awaitable<void> BridgeWebSocketClient::probe_connection() {
+  std::string failure;
+  try {
+    const net::Url url = net::parse_url(connect_url());
+    auto link = make_link(url);
+    co_await link->open(url, options_.timing);
+    co_await link->close_now();
+    co_return;
+  } catch (const HandshakeRejected& e) {
+    throw HandshakeRejected(e.status(), safe_text(e.what()));
+  } catch (const boost::system::system_error& e) {
+    failure = e.code().message();
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  throw BridgeError(safe_text(failure));
+}
+
+asio::awaitable<void> BridgeWebSocketClient::connect_and_listen() {
+  log::info("🔄 Connexion au VPS: {}{} (company_id={})", vps_url_, kConnectPath, company_id_);
+  std::exception_ptr failure;
+  std::shared_ptr<Link> link;
+  try {
+    const net::Url url = net::parse_url(connect_url());
+    link = make_link(url);
+    // From here a stop request reaches this connection through link_.
+    link_ = link;
+    co_await link->open(url, options_.timing);
+    websocket_ = true;
+    running = true;
+    log::success("✅ Connecté au VPS !");
+    asio::co_spawn(executor_, send_heartbeat(link), asio::detached);
+    co_await serve(link);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+
+  running = false;
+  websocket_ = false;
+  if (link) {
+    link->alive = false;
+    link->heartbeat_timer.cancel();
+  }
+  if (link_ == link) link_.reset();
+  if (!failure) co_return;
+
+  bool refused = false;
+  int status = 0;
+  std::string text;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const HandshakeRejected& e) {
+    refused = true;
+    status = e.status();
+    text = e.what();
+  } catch (const boost::system::system_error& e) {
+    text = e.code().message();
+  } catch (const std::exception& e) {
+    text = e.what();
+  }
+  text = safe_text(std::move(text));
+  log::error("❌ Erreur connexion WebSocket: {}", text);
+  if (refused) throw HandshakeRejected(status, text);
+  throw BridgeError(text);
+}
+
+asio::awaitable<void> BridgeWebSocketClient::serve(std::shared_ptr<Link> link) {
+  for (;;) {
+    std::string frame;
+    boost::system::error_code ec;
+    try {
+      frame = co_await link->read();
+    } catch (const boost::system::system_error& e) {
+      ec = e.code();
+    }
+    if (ec == websocket::error::closed) {
+      const auto code = link->reason().code;
+      if (code == websocket::close_code::normal || code == websocket::close_code::going_away) {
+        co_return;
+      }
+      throw BridgeError(fmt::format("connexion fermée par le VPS (code {})", code));
+    }
+    if (ec) throw boost::system::system_error(ec);
+
+    Json message = parse_bounded(frame);
+    if (!message.is_object()) throw BridgeError("message reçu qui n'est pas un objet JSON");
+    const Json& type = member(message, "type");
+    if (!type.is_string() || type.get<std::string>() != "request") continue;  // heartbeat_ack, ...
+
+    Json request_id = member(message, "request_id");
+    Json envelope = co_await dispatcher_.handle_request(std::move(message));
+    Json response = {{"type", "response"},
+                     {"request_id", request_id},
+                     {"data", std::move(envelope)},
+                     {"timestamp", iso_timestamp_now()}};
+    // The next frame is read only once this one has left.
+    co_await link->send(dump_frame(response));
+    log::info("📤 Réponse envoyée: {}", id_text(request_id));
+  }
+}
+
+asio::awaitable<void> BridgeWebSocketClient::send_heartbeat(std::shared_ptr<Link> link) {
+  while (running && link->alive) {
+    auto wait = options_.timing.heartbeat_interval;
+    // Built outside the co_await: g++ 12 mishandles braced literals there.
+    Json heartbeat = Json::object();
+    heartbeat["type"] = "heartbeat";
+    heartbeat["timestamp"] = iso_timestamp_now();
+    try {
+      co_await link->send(dump_frame(heartbeat));
+    } catch (const std::exception& e) {
+      log::warning("Heartbeat failed: {}", safe_text(e.what()));
+      wait = options_.timing.heartbeat_retry;
+    }
+    if (!link->alive) break;
+    link->heartbeat_timer.expires_after(wait);
+    boost::system::error_code ignored;
+    co_await link->heartbeat_timer.async_wait(asio::redirect_error(use_awaitable, ignored));
+  }
+}
+
+asio::awaitable<bool> BridgeWebSocketClient::_register_key_on_vps() {
+  try {
+    const std::int64_t company = read_int(Json(company_id_));
+    const Json body = {{"company_id", company}, {"api_key", api_key_}};
+    // A named request: g++ 12 destroys temporaries inside co_await twice.
+    net::HttpRequest request =
+        net::json_post(registration_url(), body, options_.timing.registration_timeout,
+                       net::TlsOptions{options_.extra_ca_file});
+    const auto response = co_await net::fetch(std::move(request));
+    if (!response.ok()) throw BridgeError(net::describe_status(response));
+    const Json answer = parse_bounded(response.body);
+    if (!answer.is_object())
+      throw BridgeError("réponse d'enregistrement qui n'est pas un objet JSON");
+    if (!is_set(answer, "success")) co_return false;
+    log::success("✅ Clé bridge auto-enregistrée sur le VPS");
+    co_return true;
+  } catch (const std::exception& e) {
+    log::warning("⚠️ Auto-enregistrement clé échoué: {}", safe_text(e.what()));
+  }
+  co_return false;
+}
+
+asio::awaitable<void> BridgeWebSocketClient::pause(std::chrono::milliseconds delay) {
+  if (_stop_requested) co_return;
+  pause_timer_.expires_after(delay);
+  boost::system::error_code ignored;
+  co_await pause_timer_.async_wait(asio::redirect_error(use_awaitable, ignored));
+}
+
+asio::awaitable<void> BridgeWebSocketClient::run_forever() {
+  int rejections = 0;
+  while (!_stop_requested) {
+    bool refused = false;
+    std::string text;
+    try {
+      co_await connect_and_listen();
+      rejections = 0;
+      continue;
+    } catch (const HandshakeRejected& e) {
+      refused = true;
+      text = e.what();
+    } catch (const std::exception& e) {
+      text = e.what();
+    }
+    if (_stop_requested) break;
+
+    if (is_rejection(refused, text)) {
+      ++rejections;
+      if (rejections == 1) {
+        log::warning("⚠️ Clé API rejetée (403) — tentative d'auto-enregistrement...");
+        if (co_await _register_key_on_vps()) {
+          log::info("🔄 Clé enregistrée, reconnexion immédiate...");
+          co_await pause(options_.timing.after_registration);
+          continue;
+        }
+      }
+    } else {
+      rejections = 0;
+    }
+    log::error("Connexion perdue: {}", text);
+    log::info("Reconnexion dans 5 secondes...");
+    co_await pause(options_.timing.reconnect_delay);
+  }
+}
+
+void BridgeWebSocketClient::request_stop() {
+  _stop_requested = true;
+  running = false;
+  asio::post(executor_, [this] {
+    pause_timer_.cancel();
+    if (link_) link_->close();
+  });
+}
+
+}  // namespace bridge

@@ -1,0 +1,281 @@
+// The session against the platform simulator on loopback.
+
+#include "tests/runtime/session/session_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <regex>
+
+namespace bridge::test {
+namespace {
+
+using sim::PlatformSim;
+using sim::SimOptions;
+
+SimOptions known_key() {
+  SimOptions o;
+  o.company_id = kCompany;
+  o.api_key = kKey;
+  return o;
+}
+
+// Handlers the tests drive; each takes what it needs from the parameters.
+RouteTables test_routes(PlatformSim* sim = nullptr) {
+  RouteTables routes;
+  routes.reads.push_back({"test/echo", [](const BridgeContext&, const Json& params) {
+                            return Json::array({params});
+                          }});
+  routes.reads.push_back({"test/accents", [](const BridgeContext&, const Json&) {
+                            return Json::array({Json{{"nom", "Société Générale"}}});
+                          }});
+  routes.reads.push_back({"test/slow", [](const BridgeContext&, const Json&) {
+                            std::this_thread::sleep_for(50ms);
+                            return Json::array();
+                          }});
+  routes.reads.push_back({"test/mark", [](const BridgeContext&, const Json&) {
+                            log::info("marque: second handler commencé");
+                            return Json::array();
+                          }});
+  // Blocks until the platform has seen `more` heartbeats beyond those present
+  // when it started: it only returns true if heartbeats leave meanwhile.
+  routes.reads.push_back({"test/wait_heartbeats", [sim](const BridgeContext&, const Json& params) {
+                            const auto start = sim->received_of_type("heartbeat").size();
+                            const auto more = params.value("more", 2);
+                            const bool seen = PlatformSim::wait_until([&] {
+                              return sim->received_of_type("heartbeat").size() >= start + more;
+                            });
+                            return Json::array({Json{{"seen", seen}}});
+                          }});
+  return routes;
+}
+
+class SessionTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    // Whatever a test did, the key never reached a log line.
+    EXPECT_FALSE(capture_.contains(kKey)) << capture_.text();
+  }
+  log::Capture capture_;
+};
+
+TEST_F(SessionTest, AnswersRequestsEchoingTheIdAndEscapingNonAscii) {
+  PlatformSim sim(known_key());
+  RunningBridge bridge(sim.url(), kCompany, test_routes(), fast_timing());
+  ASSERT_TRUE(PlatformSim::wait_until([&] { return sim.open_connections() == 1; }));
+  EXPECT_TRUE(PlatformSim::wait_until([&] { return bridge.client().is_connected(); }));
+
+  sim.send_request(7, "test/echo", Json{{"a", 1}});
+  const auto numeric = sim.wait_response(7);
+  ASSERT_TRUE(numeric);
+  EXPECT_TRUE((*numeric)["request_id"].is_number_integer());
+  EXPECT_EQ((*numeric)["data"], (Json{{"success", true}, {"items", {{{"a", 1}}}}, {"total", 1}}));
+  static const std::regex iso(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{6})?)");
+  EXPECT_TRUE(std::regex_match((*numeric)["timestamp"].get<std::string>(), iso));
+
+  sim.send_request("sans-params", "test/echo", Json());  // no "params" key
+  const auto without = sim.wait_response("sans-params");
+  ASSERT_TRUE(without);
+  EXPECT_EQ((*without)["data"]["items"], Json::array({Json::object()}));
+
+  sim.send_text(R"({"type":"request","endpoint":"test/echo"})");  // no request_id
+  ASSERT_TRUE(
+      PlatformSim::wait_until([&] { return sim.received_of_type("response").size() == 3; }));
+  EXPECT_TRUE(sim.received_of_type("response")[2].message["request_id"].is_null());
+
+  sim.send_binary(R"({"type":"request","request_id":"bin","endpoint":"test/accents"})");
+  ASSERT_TRUE(sim.wait_response("bin"));
+  const std::string raw = sim.received_of_type("response").back().raw;
+  EXPECT_NE(raw.find(R"(Soci\u00e9t\u00e9)"), std::string::npos) << raw;
+  EXPECT_TRUE(capture_.contains("📤 Réponse envoyée: 7"));
+}
+
+TEST_F(SessionTest, IgnoresAcknowledgementsAndUnknownTypes) {
+  PlatformSim sim(known_key());
+  RunningBridge bridge(sim.url(), kCompany, test_routes(), fast_timing());
+  ASSERT_TRUE(PlatformSim::wait_until([&] { return sim.open_connections() == 1; }));
+  sim.send_text(R"({"type":"heartbeat_ack"})");
+  sim.send_text(R"({"type":"inconnu","request_id":"x"})");
+  sim.send_request("apres", "test/echo");
+  ASSERT_TRUE(sim.wait_response("apres"));
+  EXPECT_EQ(sim.received_of_type("response").size(), 1U);
+  EXPECT_EQ(sim.connections(), 1);
+}
+
+TEST_F(SessionTest, ServesBackToBackRequestsOneAfterTheOther) {
+  PlatformSim sim(known_key());
+  RunningBridge bridge(sim.url(), kCompany, test_routes(), fast_timing());
+  ASSERT_TRUE(PlatformSim::wait_until([&] { return sim.open_connections() == 1; }));
+  sim.send_request("r1", "test/slow");
+  sim.send_request("r2", "test/mark");
+  ASSERT_TRUE(sim.wait_response("r2"));
+  const auto responses = sim.received_of_type("response");
+  ASSERT_EQ(responses.size(), 2U);
+  EXPECT_EQ(responses[0].message["request_id"], "r1");
+  EXPECT_EQ(responses[1].message["request_id"], "r2");
+  // The second request was read only after the first response had left.
+  const std::string log = capture_.text();
+  const auto sent = log.find("📤 Réponse envoyée: r1");
+  const auto second = log.find("marque: second handler commencé");
+  ASSERT_NE(sent, std::string::npos);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_LT(sent, second);
+}
+
+TEST_F(SessionTest, FirstHeartbeatAtOnceThenPeriodicAlsoDuringASlowHandler) {
+  PlatformSim sim(known_key());
+  {
+    RunningBridge quiet(sim.url(), kCompany, test_routes(&sim), fast_timing());
+    ASSERT_TRUE(
+        PlatformSim::wait_until([&] { return !sim.received_of_type("heartbeat").empty(); }));
+    const auto first = sim.received().front();
+    EXPECT_EQ(first.message["type"], "heartbeat");
+    EXPECT_EQ(first.message.size(), 2U);  // type and timestamp
+    EXPECT_TRUE(first.message["timestamp"].is_string());
+  }
+  auto timing = fast_timing();
+  timing.heartbeat_interval = 10ms;
+  RunningBridge bridge(sim.url(), kCompany, test_routes(&sim), timing);
+  ASSERT_TRUE(PlatformSim::wait_until([&] { return sim.connections() == 2; }));
+  sim.send_request("lent", "test/wait_heartbeats", Json{{"more", 3}});
+  const auto response = sim.wait_response("lent", 15s);
+  ASSERT_TRUE(response);
+  EXPECT_EQ((*response)["data"]["items"][0]["seen"], true);
+}
+
+TEST_F(SessionTest, FrameThatIsNotAJsonObjectEndsTheConnectionAndReconnectsAfterThePause) {
+  PlatformSim sim(known_key());
+  RunningBridge bridge(sim.url(), kCompany, test_routes(), fast_timing());
+  for (const std::string frame : {"pas du json", "[1,2]"}) {
+    const int before = sim.connections();
+    ASSERT_TRUE(PlatformSim::wait_until([&] { return sim.open_connections() == 1; }));
+    sim.send_text(frame);
+    ASSERT_TRUE(PlatformSim::wait_until([&] { return sim.connections() == before + 1; })) << frame;
+  }
+  const std::string log = capture_.text();
+  const auto failed = log.find("❌ Erreur connexion WebSocket: ");
+  const auto pause = log.find("Reconnexion dans 5 secondes...", failed);
+  ASSERT_NE(failed, std::string::npos);
+  ASSERT_NE(pause, std::string::npos);
+  EXPECT_NE(log.find("🔄 Connexion au VPS: ", pause), std::string::npos);
+  EXPECT_NE(log.find("Connexion perdue: "), std::string::npos);
+}
+
+TEST_F(SessionTest, MalformedRequestEndsTheConnection) {
+  PlatformSim sim(known_key());
+  RunningBridge bridge(sim.url(), kCompany, test_routes(), fast_timing());
+  ASSERT_TRUE(PlatformSim::wait_until([&] { return sim.open_connections() == 1; }));
+  sim.send_text(R"({"type":"request","request_id":"x"})");  // no endpoint
+  ASSERT_TRUE(PlatformSim::wait_until([&] { return sim.connections() == 2; }));
+  EXPECT_TRUE(sim.received_of_type("response").empty());
+}
+
+TEST_F(SessionTest, NormalCloseReconnectsWithoutThePause) {
+  PlatformSim sim(known_key());
+  auto timing = fast_timing();
+  timing.reconnect_delay = 1h;  // a pause would stall the test
+  RunningBridge bridge(sim.url(), kCompany, test_routes(), timing);
+  for (const int code : {1000, 1001}) {
+    const int before = sim.connections();
+    ASSERT_TRUE(PlatformSim::wait_until([&] { return sim.open_connections() == 1; }));
+    sim.close_connection(code);
+    ASSERT_TRUE(PlatformSim::wait_until([&] { return sim.connections() == before + 1; })) << code;
+  }
+  EXPECT_FALSE(capture_.contains("Reconnexion dans 5 secondes..."));
+  EXPECT_FALSE(capture_.contains("❌"));
+}
+
+TEST_F(SessionTest, AbnormalCloseCodeIsAFailure) {
+  PlatformSim sim(known_key());
+  RunningBridge bridge(sim.url(), kCompany, test_routes(), fast_timing());
+  ASSERT_TRUE(PlatformSim::wait_until([&] { return sim.open_connections() == 1; }));
+  sim.close_connection(4000);
+  ASSERT_TRUE(PlatformSim::wait_until([&] { return sim.connections() == 2; }));
+  EXPECT_TRUE(capture_.contains("Reconnexion dans 5 secondes..."));
+}
+
+TEST_F(SessionTest, StopEndsTheLoopDuringThePauseAndWhileConnected) {
+  {
+    auto timing = fast_timing();
+    timing.reconnect_delay = 1h;
+    // Nothing listens on port 1: every attempt fails and the loop pauses.
+    RunningBridge bridge("ws://127.0.0.1:1", kCompany, test_routes(), timing);
+    ASSERT_TRUE(PlatformSim::wait_until(
+        [&] { return capture_.contains("Reconnexion dans 5 secondes..."); }));
+    EXPECT_TRUE(bridge.stop());
+  }
+  PlatformSim sim(known_key());
+  RunningBridge bridge(sim.url(), kCompany, test_routes(), fast_timing());
+  ASSERT_TRUE(PlatformSim::wait_until([&] { return sim.open_connections() == 1; }));
+  EXPECT_TRUE(bridge.stop());
+  EXPECT_FALSE(bridge.client().is_connected());
+  EXPECT_TRUE(PlatformSim::wait_until([&] { return sim.open_connections() == 0; }));
+  EXPECT_EQ(sim.connections(), 1);
+}
+
+TEST_F(SessionTest, RejectedKeyIsRegisteredOnceThenReconnectsAfterTheShortWait) {
+  SimOptions options = known_key();
+  options.key_accepted = false;  // accepted once registered
+  PlatformSim sim(options);
+  auto timing = fast_timing();
+  timing.reconnect_delay = 1h;  // only the short wait lets the test go on
+  RunningBridge bridge(sim.url(), kCompany, test_routes(), timing);
+  ASSERT_TRUE(PlatformSim::wait_until([&] { return sim.open_connections() == 1; }));
+  const auto registrations = sim.registrations();
+  ASSERT_EQ(registrations.size(), 1U);
+  // ws:// became http:// (the simulator answered), the company as an integer.
+  EXPECT_EQ(registrations[0], (Json{{"company_id", 42}, {"api_key", kKey}}));
+  EXPECT_TRUE(
+      capture_.contains("⚠️ Clé API rejetée (403) — tentative d'auto-enregistrement..."));
+  EXPECT_TRUE(capture_.contains("✅ Clé bridge auto-enregistrée sur le VPS"));
+  EXPECT_TRUE(capture_.contains("🔄 Clé enregistrée, reconnexion immédiate..."));
+}
+
+TEST_F(SessionTest, OneRegistrationPerRunOfRejections) {
+  for (const int status : {403, 500}) {
+    SimOptions options = known_key();
+    options.key_accepted = false;
+    options.reject_status = status;
+    options.register_answer = Json{{"success", false}};
+    PlatformSim sim(options);
+    RunningBridge bridge(sim.url(), kCompany, test_routes(), fast_timing());
+    ASSERT_TRUE(PlatformSim::wait_until([&] { return sim.refusals() >= 4; })) << status;
+    EXPECT_EQ(sim.registrations().size(), 1U) << status;
+
+    // A normal end of a connection re-arms the registration.
+    sim.set_key_accepted(true);
+    ASSERT_TRUE(PlatformSim::wait_until([&] { return sim.open_connections() == 1; }));
+    const int refused = sim.refusals();
+    sim.set_key_accepted(false);
+    sim.close_connection(1000);
+    ASSERT_TRUE(PlatformSim::wait_until([&] { return sim.refusals() >= refused + 2; }));
+    EXPECT_EQ(sim.registrations().size(), 2U) << status;
+  }
+}
+
+TEST_F(SessionTest, NonNumericCompanySendsNoRegistration) {
+  SimOptions options = known_key();
+  options.company_id = "societe-a";
+  options.key_accepted = false;
+  PlatformSim sim(options);
+  RunningBridge bridge(sim.url(), "societe-a", test_routes(), fast_timing());
+  ASSERT_TRUE(PlatformSim::wait_until([&] { return sim.refusals() >= 3; }));
+  EXPECT_TRUE(sim.registrations().empty());
+  EXPECT_TRUE(capture_.contains("⚠️ Auto-enregistrement clé échoué: "));
+}
+
+TEST_F(SessionTest, RegistrationErrorStatusIsAWarningWithoutTheKey) {
+  SimOptions options = known_key();
+  options.key_accepted = false;
+  options.register_status = 401;
+  options.register_answer = Json{{"detail", "clé " + kKey + " inconnue"}};  // echoes the key
+  PlatformSim sim(options);
+  RunningBridge bridge(sim.url(), kCompany, test_routes(), fast_timing());
+  ASSERT_TRUE(PlatformSim::wait_until([&] { return sim.refusals() >= 2; }));
+  ASSERT_TRUE(PlatformSim::wait_until(
+      [&] { return capture_.contains("⚠️ Auto-enregistrement clé échoué: HTTP 401"); }));
+  EXPECT_EQ(sim.registrations().size(), 1U);
+}
+
+}  // namespace
+}  // namespace bridge::test

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+
+namespace bridge::test {
+
+struct CertificateFiles {
+  std::filesystem::path certificate;  // PEM, self-signed, also the CA to trust
+  std::filesystem::path private_key;  // PEM
+};
+
+// A fresh self-signed certificate for IP 127.0.0.1 (and name localhost),
+// valid for a day, written into `folder`.
+CertificateFiles write_self_signed_certificate(const std::filesystem::path& folder);
+
+}  // namespace bridge::test
