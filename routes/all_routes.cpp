@@ -1,6 +1,11 @@
 #include "routes/all_routes.hpp"
 
+#include "fne/fne_endpoints.hpp"
+#include "local_modules/gate_pulse.hpp"
 #include "local_modules/local_reads.hpp"
+#include "local_modules/local_sync.hpp"
+#include "reads/document_reads.hpp"
+#include "reads/reference_data.hpp"
 
 namespace bridge {
 
@@ -9,7 +14,12 @@ RouteTables build_route_tables() {
   // Writes, in lookup order: Sage documents, transformation and duplication,
   // lines, articles and third parties, expenses; medical; local
   // synchronisation; gate pulse.
+  local::register_local_sync_writes(tables);
+  local::register_gate_pulse(tables);
   // Reads: Sage reference data through the FNE reads, then the local reads.
+  reads::register_reference_data_reads(tables);
+  reads::register_document_reads(tables);
+  fne::register_fne_reads(tables);
   local::register_local_reads(tables);
   return tables;
 }

@@ -39,7 +39,9 @@ asio::awaitable<HttpResponse> exchange(Stream& stream, const Url& url, const Htt
   parser.body_limit(std::uint64_t{1} << 30U);  // no practical limit
   co_await http::async_read(stream, buffer, parser, asio::use_awaitable);
   auto res = parser.release();
-  co_return HttpResponse{static_cast<int>(res.result_int()), std::move(res.body())};
+  std::string content_type(res[http::field::content_type]);
+  co_return HttpResponse{static_cast<int>(res.result_int()), std::move(res.body()),
+                         std::move(content_type)};
 }
 
 asio::awaitable<HttpResponse> run(const HttpRequest& request) {

@@ -25,6 +25,7 @@ struct HttpRequest {
 struct HttpResponse {
   int status = 0;
   std::string body;
+  std::string content_type;  // the Content-Type header, "" when absent
 
   bool ok() const { return status >= 200 && status < 300; }
 };
