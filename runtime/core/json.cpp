@@ -9,7 +9,8 @@ Json parse_bounded(std::string_view text) {
     if (depth > kMaxJsonDepth &&
         (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start)) {
       throw Json::parse_error::create(
-          101, 0, "message JSON trop profond (plus de " + std::to_string(kMaxJsonDepth) + " niveaux)",
+          101, 0,
+          "message JSON trop profond (plus de " + std::to_string(kMaxJsonDepth) + " niveaux)",
           nullptr);
     }
     return true;

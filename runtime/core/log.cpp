@@ -20,7 +20,8 @@ struct FileSink {
   std::uintmax_t written = 0;
 
   std::filesystem::path file(int index) const {
-    return folder / (index == 0 ? std::string("bridge.log") : "bridge.log." + std::to_string(index));
+    return folder /
+           (index == 0 ? std::string("bridge.log") : "bridge.log." + std::to_string(index));
   }
 
   void rotate() {
@@ -153,8 +154,7 @@ void write(Level level, std::string_view message) {
   std::string text(message);
   redact(text, s.secrets);
   if (s.to_stderr || s.file) {
-    const std::string line =
-        fmt::format("{} | {:<7} | {}\n", timestamp(), level_name(level), text);
+    const std::string line = fmt::format("{} | {:<7} | {}\n", timestamp(), level_name(level), text);
     if (s.to_stderr) {
       std::fwrite(line.data(), 1, line.size(), stderr);
     }

@@ -59,7 +59,8 @@ std::int64_t read_int(const Json& value) {
   if (value.is_number_integer()) return value.get<std::int64_t>();
   if (value.is_number_unsigned()) {
     const auto u = value.get<std::uint64_t>();
-    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) not_an_integer(value);
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+      not_an_integer(value);
     return static_cast<std::int64_t>(u);
   }
   if (value.is_number_float()) {
@@ -73,7 +74,8 @@ std::int64_t read_int(const Json& value) {
     const std::string text = trim(value.get_ref<const std::string&>());
     std::string_view digits = text;
     const bool negative = !digits.empty() && digits.front() == '-';
-    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
+      digits.remove_prefix(1);
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
       not_an_integer(value);
     }
@@ -84,7 +86,8 @@ std::int64_t read_int(const Json& value) {
     if (ec != std::errc() || ptr != end || magnitude > limit + (negative ? 1U : 0U)) {
       not_an_integer(value);
     }
-    return negative ? static_cast<std::int64_t>(0U - magnitude) : static_cast<std::int64_t>(magnitude);
+    return negative ? static_cast<std::int64_t>(0U - magnitude)
+                    : static_cast<std::int64_t>(magnitude);
   }
   not_an_integer(value);
 }
@@ -98,7 +101,8 @@ double read_number(const Json& value) {
     double out = 0;
     const auto* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, out, std::chars_format::general);
-    if (!text.empty() && text.front() != '+' && ec == std::errc() && ptr == end && std::isfinite(out)) {
+    if (!text.empty() && text.front() != '+' && ec == std::errc() && ptr == end &&
+        std::isfinite(out)) {
       return out;
     }
   }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "runtime/config/client_settings.hpp"
-#include "runtime/sql/sql_access.hpp"
 #include "runtime/core/json.hpp"
 #include "runtime/core/values.hpp"
 #include "runtime/dispatch/handler.hpp"
+#include "runtime/sql/sql_access.hpp"
 
 // awaitable.hpp uses std::exchange without including <utility> (Boost 1.74).
 #include <utility>

@@ -12,7 +12,9 @@ TEST(Json, FramesEscapeNonAsciiAndFilesKeepIt) {
 }
 
 TEST(Json, BadBytesAreReplacedNotThrown) {
-  const Json value = std::string("a\xFF" "b");
+  const Json value = std::string(
+      "a\xFF"
+      "b");
   EXPECT_EQ(dump_frame(value), R"("a\ufffdb")");
 }
 

@@ -9,8 +9,8 @@ namespace bridge {
 namespace {
 
 TEST(Values, LenientSetAndUnset) {
-  for (const Json& unset : {Json(), Json(false), Json(0), Json(0.0), Json(""), Json::array(),
-                            Json::object()}) {
+  for (const Json& unset :
+       {Json(), Json(false), Json(0), Json(0.0), Json(""), Json::array(), Json::object()}) {
     EXPECT_FALSE(is_set(unset)) << unset.dump();
   }
   for (const Json& set : {Json(true), Json(-1), Json(0.5), Json("0"), Json("false"), Json(" "),
@@ -26,9 +26,17 @@ TEST(Values, LenientSetAndUnset) {
 
 TEST(Values, ReadIntAcceptsTheIntegerForms) {
   const std::pair<Json, std::int64_t> cases[] = {
-      {Json(42), 42},          {Json(-7), -7},        {Json(12.9), 12},
-      {Json(-12.9), -12},      {Json(true), 1},       {Json(false), 0},
-      {Json(" +15 "), 15},     {Json("-3"), -3},      {Json("\xC2\xA0" "8\xE3\x80\x80"), 8},
+      {Json(42), 42},
+      {Json(-7), -7},
+      {Json(12.9), 12},
+      {Json(-12.9), -12},
+      {Json(true), 1},
+      {Json(false), 0},
+      {Json(" +15 "), 15},
+      {Json("-3"), -3},
+      {Json("\xC2\xA0"
+            "8\xE3\x80\x80"),
+       8},
       {Json("-9223372036854775808"), std::numeric_limits<std::int64_t>::min()},
   };
   for (const auto& [input, expected] : cases) {
@@ -48,7 +56,8 @@ TEST(Values, ReadNumber) {
   EXPECT_DOUBLE_EQ(read_number(Json("  12.5 ")), 12.5);
   EXPECT_DOUBLE_EQ(read_number(Json("1e3")), 1000.0);
   EXPECT_DOUBLE_EQ(read_number(Json(3)), 3.0);
-  for (const Json& bad : {Json("0x10"), Json("inf"), Json("nan"), Json("12abc"), Json(""), Json()}) {
+  for (const Json& bad :
+       {Json("0x10"), Json("inf"), Json("nan"), Json("12abc"), Json(""), Json()}) {
     EXPECT_THROW(read_number(bad), BridgeError) << bad.dump();
   }
   try {
@@ -73,7 +82,7 @@ TEST(Values, RoundToIsCorrectlyRoundedWithTiesToEven) {
     int decimals;
     double expected;
   } cases[] = {
-      {2.675, 2, 2.67}, {0.125, 2, 0.12}, {2.5, 0, 2.0},   {3.5, 0, 4.0},
+      {2.675, 2, 2.67},         {0.125, 2, 0.12},   {2.5, 0, 2.0},   {3.5, 0, 4.0},
       {0.0078125, 6, 0.007812}, {-0.125, 2, -0.12}, {1.005, 2, 1.0}, {-0.0001, 2, 0.0},
   };
   for (const auto& c : cases) {
@@ -84,8 +93,13 @@ TEST(Values, RoundToIsCorrectlyRoundedWithTiesToEven) {
 
 TEST(Values, UnicodeTrimAndCase) {
   EXPECT_EQ(trim("\xC2\xA0 abc\xE3\x80\x80\t"), "abc");
-  EXPECT_EQ(trim("\xE2\x80\x8B" "abc"), "\xE2\x80\x8B" "abc");  // U+200B is not white space
-  EXPECT_EQ(to_upper("stra\xC3\x9F" "e"), "STRASSE");
+  EXPECT_EQ(trim("\xE2\x80\x8B"
+                 "abc"),
+            "\xE2\x80\x8B"
+            "abc");  // U+200B is not white space
+  EXPECT_EQ(to_upper("stra\xC3\x9F"
+                     "e"),
+            "STRASSE");
   EXPECT_EQ(to_lower("\xC3\x89T\xC3\x89"), "\xC3\xA9t\xC3\xA9");
 }
 
