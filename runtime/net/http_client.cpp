@@ -30,6 +30,7 @@ asio::awaitable<HttpResponse> exchange(Stream& stream, const Url& url, const Htt
   req.set(http::field::host, url.host_header());
   req.set(http::field::user_agent, "telvara-bridge");
   if (!request.content_type.empty()) req.set(http::field::content_type, request.content_type);
+  if (!request.accept.empty()) req.set(http::field::accept, request.accept);
   req.body() = request.body;
   req.prepare_payload();
   co_await http::async_write(stream, req, asio::use_awaitable);

@@ -17,6 +17,7 @@ struct HttpRequest {
   std::string url;
   std::string body;
   std::string content_type;                  // sent when not empty
+  std::string accept;                        // sent when not empty
   std::chrono::milliseconds timeout{10000};  // the whole exchange
   TlsOptions tls;
 };

@@ -56,9 +56,12 @@ class Connection {
   // Duplicate-key probe: values the probe trigger saw, set by a SQL function.
   std::vector<std::string> probe_values;
 
+  // master lists the server folder's databases as they are when a statement is
+  // prepared (sys.databases is answered from that list).
+  void refresh_databases();
+
  private:
   void run_hook(const std::string& tsql);
-  void refresh_databases();
 
   // Declared before db_: registered functions reference the session, so the
   // database must close first.

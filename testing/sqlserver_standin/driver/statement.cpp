@@ -63,6 +63,7 @@ void Statement::prepare(std::string_view tsql) {
   columns_.clear();
   columns_resolved_ = false;
   if (!connection.connected()) throw driver_error("08003", "Connection does not exist");
+  if (connection.session().is_master) connection.refresh_databases();
   try {
     translation_ = translate(tsql, connection.catalog(), connection.session());
   } catch (const SqlServerError& e) {

@@ -1,0 +1,67 @@
+// telvara-bridge: the desktop program. The setup wizard on first start, then
+// the tray icon that runs the bridge; `--smoke-test` checks the build without
+// opening a window or a connection.
+
+#include "routes/all_routes.hpp"
+#include "runtime/config/bridge_settings.hpp"
+#include "runtime/core/log.hpp"
+#include "runtime/core/values.hpp"
+#include "shell/desktop/bridge_launcher.hpp"
+#include "shell/desktop/bridge_tray.hpp"
+#include "shell/desktop/logs_folder.hpp"
+#include "shell/desktop/setup_wizard.hpp"
+#include "shell/desktop/tk_app.hpp"
+#include "shell/desktop/tk_tray_icon.hpp"
+#include "shell/desktop/websocket_session.hpp"
+
+#include <algorithm>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace bridge::desktop;
+
+int run_tray(TkApp& app, Desktop& desktop, const std::filesystem::path& logs_dir) {
+  // Last guard: no log line ever carries the key.
+  bridge::log::add_secret(bridge::to_text(bridge::member(bridge::load_config(), "api_key")));
+  TkTrayIcon icon(app);
+  TrayDeps deps;
+  deps.make_session = websocket_session_factory(bridge::build_route_tables());
+  deps.icon = &icon;
+  deps.desktop = &desktop;
+  deps.load_settings = bridge::load_config;
+  deps.logs_dir = logs_dir;
+  BridgeTrayApp tray(std::move(deps));
+  // The launcher starts the bridge whatever auto_start says.
+  tray.start_bridge();
+  tray.run();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (std::find(args.begin(), args.end(), "--smoke-test") != args.end()) {
+    return smoke_test(std::cout);
+  }
+  const auto logs_dir = open_logs_folder();
+  try {
+    TkApp app;
+    TkDesktop desktop(app);
+    LauncherDeps deps;
+    deps.load_settings = bridge::load_config;
+    deps.run_wizard = [&app] {
+      NUVSetupWizard wizard(app, default_wizard_options());
+      wizard.run();
+    };
+    deps.desktop = &desktop;
+    deps.run_tray = [&] { return run_tray(app, desktop, logs_dir); };
+    return launcher_main(args, deps, std::cout);
+  } catch (const std::exception& e) {
+    bridge::log::error("❌ {}", e.what());
+    return 1;
+  }
+}

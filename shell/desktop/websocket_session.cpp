@@ -1,0 +1,45 @@
+#include "shell/desktop/websocket_session.hpp"
+
+#include "runtime/core/values.hpp"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/use_future.hpp>
+
+namespace bridge::desktop {
+
+namespace {
+
+namespace asio = boost::asio;
+
+class WebSocketSession : public BridgeSession {
+ public:
+  WebSocketSession(const Json& settings, RouteTables routes, BridgeWebSocketClient::Options options)
+      : client_(io_.get_executor(), to_text(member(settings, "vps_url")),
+                to_text(member(settings, "company_id")), to_text(member(settings, "api_key")),
+                std::move(routes), std::move(options)) {}
+
+  void run() override {
+    auto done = asio::co_spawn(io_, client_.run_forever(), asio::use_future);
+    io_.run();
+    done.get();
+  }
+  void request_stop() override { client_.request_stop(); }
+  bool is_connected() const override { return client_.is_connected(); }
+
+ private:
+  asio::io_context io_;  // declared first: the client runs on it
+  BridgeWebSocketClient client_;
+};
+
+}  // namespace
+
+SessionFactory websocket_session_factory(RouteTables routes,
+                                         BridgeWebSocketClient::Options options) {
+  return [routes = std::move(routes), options = std::move(options)](const Json& settings) {
+    return std::unique_ptr<BridgeSession>(
+        std::make_unique<WebSocketSession>(settings, routes, options));
+  };
+}
+
+}  // namespace bridge::desktop

@@ -1,0 +1,110 @@
+#include "tests/shell/https_stub.hpp"
+
+#include "tests/runtime/session/test_certificate.hpp"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <atomic>
+#include <thread>
+
+namespace bridge::test {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+struct HttpsStub::Impl {
+  asio::io_context io;
+  asio::ssl::context tls{asio::ssl::context::tls_server};
+  tcp::acceptor acceptor{io};
+  CertificateFiles files;
+  std::thread thread;
+  std::atomic<bool> stopping{false};
+  unsigned short port = 0;
+  mutable std::mutex mutex;
+  std::map<std::string, StubAnswer> answers;
+  std::vector<StubRequest> requests;
+
+  void serve_one(tcp::socket socket) {
+    beast::error_code ec;
+    asio::ssl::stream<tcp::socket> stream(std::move(socket), tls);
+    stream.handshake(asio::ssl::stream_base::server, ec);
+    if (ec) return;
+    beast::flat_buffer buffer;
+    http::request<http::string_body> request;
+    http::read(stream, buffer, request, ec);
+    if (ec) return;
+    const std::string target(request.target());
+    const std::string path = target.substr(0, target.find('?'));
+    StubAnswer answer{404, "introuvable"};
+    {
+      const std::lock_guard lock(mutex);
+      requests.push_back({std::string(request.method_string()), target, request.body(),
+                          std::string(request[http::field::content_type])});
+      if (auto it = answers.find(path); it != answers.end()) answer = it->second;
+    }
+    http::response<http::string_body> response{static_cast<http::status>(answer.status), 11};
+    response.set(http::field::content_type, "application/json");
+    response.body() = answer.body;
+    response.keep_alive(false);
+    response.prepare_payload();
+    http::write(stream, response, ec);
+    stream.shutdown(ec);
+  }
+
+  void loop() {
+    for (;;) {
+      beast::error_code ec;
+      tcp::socket socket(io);
+      acceptor.accept(socket, ec);
+      if (ec || stopping) return;
+      serve_one(std::move(socket));
+    }
+  }
+};
+
+HttpsStub::HttpsStub(const std::filesystem::path& folder) : impl_(std::make_unique<Impl>()) {
+  impl_->files = write_self_signed_certificate(folder);
+  impl_->tls.use_certificate_chain_file(impl_->files.certificate.string());
+  impl_->tls.use_private_key_file(impl_->files.private_key.string(), asio::ssl::context::pem);
+  const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
+  impl_->acceptor.open(endpoint.protocol());
+  impl_->acceptor.bind(endpoint);
+  impl_->acceptor.listen();
+  impl_->port = impl_->acceptor.local_endpoint().port();
+  impl_->thread = std::thread([this] { impl_->loop(); });
+}
+
+HttpsStub::~HttpsStub() {
+  // Wakes the blocking accept with one last connection, which the loop
+  // takes as its cue to end.
+  impl_->stopping = true;
+  beast::error_code ec;
+  {
+    tcp::socket poke(impl_->io);
+    poke.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), impl_->port), ec);
+  }
+  impl_->thread.join();
+}
+
+std::string HttpsStub::base_url() const {
+  return "https://127.0.0.1:" + std::to_string(impl_->port);
+}
+
+const std::filesystem::path& HttpsStub::ca_file() const { return impl_->files.certificate; }
+
+void HttpsStub::answer(const std::string& path, StubAnswer answer) {
+  const std::lock_guard lock(impl_->mutex);
+  impl_->answers[path] = std::move(answer);
+}
+
+std::vector<StubRequest> HttpsStub::requests() const {
+  const std::lock_guard lock(impl_->mutex);
+  return impl_->requests;
+}
+
+}  // namespace bridge::test
