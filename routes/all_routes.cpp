@@ -6,6 +6,8 @@
 #include "local_modules/local_sync.hpp"
 #include "reads/document_reads.hpp"
 #include "reads/reference_data.hpp"
+#include "writes/document_headers.hpp"
+#include "writes/document_lines.hpp"
 
 namespace bridge {
 
@@ -14,6 +16,8 @@ RouteTables build_route_tables() {
   // Writes, in lookup order: Sage documents, transformation and duplication,
   // lines, articles and third parties, expenses; medical; local
   // synchronisation; gate pulse.
+  writes::register_document_header_writes(tables);
+  writes::register_document_line_writes(tables);
   local::register_local_sync_writes(tables);
   local::register_gate_pulse(tables);
   // Reads: Sage reference data through the FNE reads, then the local reads.

@@ -65,6 +65,12 @@ inline constexpr int kAchat = 0;
 inline constexpr int kVente = 1;
 }  // namespace sens_taxe
 
+// DL_Remise01REM_Type: how a line discount's value reads.
+namespace type_remise {
+inline constexpr int kMontant = 0;
+inline constexpr int kPourcentage = 1;
+}  // namespace type_remise
+
 // AR_Sommeil, CO_Sommeil: an article or a collaborator in use.
 inline constexpr int kActif = 0;
 // DO_Cloture: a closed document.

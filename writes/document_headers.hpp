@@ -1,0 +1,66 @@
+#pragma once
+
+// Creating, changing and deleting Sage document headers (F_DOCENTETE), and
+// what the line writes share with them: the date text rule and the choice of
+// the one document a piece number names.
+
+#include "runtime/core/json.hpp"
+#include "runtime/dispatch/handler.hpp"
+#include "runtime/sql/sql_access.hpp"
+#include "runtime/sql/sql_param.hpp"
+#include "writes/piece_numbering.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bridge::writes {
+
+// A date received as text: trimmed, "d/m/y" rearranged to "y-m-d", then the
+// first ten characters read as year-month-day. nullopt when that is no date.
+std::optional<sql::SqlDate> parse_date_text(std::string_view text);
+
+// A DATETIME value bound as "YYYY-MM-DD HH:MM:SS" text; statements place it
+// as kDateTimeMarker, which reads it the same way whatever the login's
+// DATEFORMAT.
+inline constexpr std::string_view kDateTimeMarker = "CONVERT(DATETIME, ?, 120)";
+std::string datetime_text(const sql::SqlDate& date);  // at midnight
+std::string datetime_text(Clock::time_point when);    // local time
+
+// The document a write names. Piece numbers are unique only within a domain
+// and type: when several headers share the number, the domain and type given
+// with the request narrow the match to one document.
+struct DocumentKey {
+  std::string piece;  // trimmed
+  std::optional<int> domaine;
+  std::optional<int> doc_type;
+
+  // "LTRIM(RTRIM(DO_Piece)) = ?", with the domain and type when narrowed.
+  std::string where() const;
+  std::vector<sql::SqlParam> params() const;
+};
+
+// The domain and type a payload names (both keys present and not null), read
+// as integers; nullopt when it names them not both.
+std::optional<std::pair<int, int>> named_document(const Json& payload);
+
+// Reads which headers carry `piece` and returns the key that selects the
+// document: by number alone when at most one header has it, else by the
+// named domain and type, without which it fails with a French message.
+DocumentKey resolve_document(const sql::SqlAccess& db, std::string_view piece,
+                             std::optional<std::pair<int, int>> named);
+DocumentKey resolve_document(sql::Connection& connection, std::string_view piece,
+                             std::optional<std::pair<int, int>> named);
+
+// POST creates a header (numbering the piece when the payload gives none),
+// PUT changes the eligible columns, DELETE removes the lines and the header
+// in one transaction. `now` dates a document given no readable date and
+// dates its generated number.
+Json _w_documents(const sql::SqlAccess& db, const std::string& method, const Json& params,
+                  Clock::time_point now = Clock::now());
+
+// Adds `sage/documents` (and its paths with a piece number) to the write table.
+void register_document_header_writes(RouteTables& tables);
+
+}  // namespace bridge::writes
