@@ -23,7 +23,7 @@ inline constexpr std::string_view kSageReferenceDate = "2026-06-15";
 inline constexpr std::string_view kSageReferenceNow = "2026-06-15 14:30:00";
 
 struct SageDbOptions {
-  std::string database;  // empty: a name unique in the process
+  std::string database{};  // empty: a name unique in the process
   bool demo_data = true;
   // GETDATE() of the stand-in while the database lives (SQLSERVER_STANDIN_NOW);
   // nullopt leaves the variable as it is.
