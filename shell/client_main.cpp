@@ -15,9 +15,12 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/use_future.hpp>
 
+#include <fmt/format.h>
+
 #include <csignal>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -49,9 +52,11 @@ Credentials read_credentials() {
   Json config;
   try {
     config = bridge::parse_bounded(text.str());
-  } catch (const std::exception& e) {
-    throw bridge::BridgeError("bridge_config.json illisible (" + out.found_at->string() +
-                              "): " + e.what());
+  } catch (const Json::parse_error& e) {
+    // The position only: the parser's own text quotes the file, key included.
+    throw bridge::BridgeError(
+        fmt::format("bridge_config.json illisible ({}): JSON invalide à l'octet {}",
+                    out.found_at->string(), e.byte));
   }
   if (!config.is_object()) {
     throw bridge::BridgeError("bridge_config.json n'est pas un objet JSON (" +
@@ -81,37 +86,68 @@ void open_log_file() {
   bridge::log::open_file(bridge::paths::get_bridge_data_dir() / "logs");
 }
 
-int run_check(const Credentials& c) {
-  std::cout << "Vérification de la configuration du bridge\n";
-  std::cout << "  bridge_config.json : "
-            << (c.found_at ? c.found_at->string() : std::string("non trouvé (valeurs par défaut)"))
-            << "\n";
-  std::cout << "  VPS                : " << c.vps_url << "\n";
-  std::cout << "  Company ID         : " << c.company_id << "\n";
-  std::cout << "  API Key            : " << (c.api_key.empty() ? "absente" : "configurée") << "\n";
-  if (c.api_key.empty()) {
-    std::cout << "❌ API Key manquante. Vérifiez bridge_config.json\n";
-    return 1;
-  }
+// One connection attempt with the configured credentials; the French verdict
+// on failure, nothing when the platform accepted.
+std::optional<std::string> probe_platform(const Credentials& c) {
   try {
-    auto settings = bridge::load_client_settings();
-    std::cout << "  config.json        : " << settings.config_path.string() << "\n";
     asio::io_context io;
     bridge::BridgeWebSocketClient::Options options;
     options.timing.handshake_timeout = std::chrono::seconds(5);
+    // The probe reads no settings: an empty map keeps it independent of config.json.
     bridge::BridgeWebSocketClient client(io.get_executor(), c.vps_url, c.company_id, c.api_key, {},
-                                         std::move(settings), options);
+                                         bridge::ClientSettings{}, options);
     auto done = asio::co_spawn(io, client.probe_connection(), asio::use_future);
     io.run();
     done.get();
   } catch (const bridge::HandshakeRejected& e) {
-    std::cout << "❌ Le VPS refuse la connexion (HTTP " << e.status()
-              << "): vérifiez company_id et api_key\n";
-    return 1;
+    return fmt::format("Le VPS refuse la connexion (HTTP {}): vérifiez company_id et api_key",
+                       e.status());
   } catch (const std::exception& e) {
-    std::cout << "❌ Vérification échouée: " << e.what() << "\n";
+    return fmt::format("Le VPS ne répond pas: {}", e.what());
+  }
+  return std::nullopt;
+}
+
+// Prints where each file was found, the endpoint and the company (never the
+// key), and whether the platform accepts the bridge. 0 when all is in order.
+int run_check() {
+  std::cout << "Vérification de la configuration du bridge\n";
+  Credentials c;
+  try {
+    c = read_credentials();
+  } catch (const std::exception& e) {
+    std::cout << "❌ " << e.what() << "\n";
     return 1;
   }
+  bridge::log::add_secret(c.api_key);
+  std::cout << "  bridge_config.json : "
+            << (c.found_at ? c.found_at->string() : std::string("non trouvé (valeurs par défaut)"))
+            << "\n";
+
+  std::optional<std::string> settings_error;
+  try {
+    const auto settings = bridge::load_client_settings();
+    std::cout << "  config.json        : " << settings.config_path.string() << "\n";
+  } catch (const std::exception& e) {
+    settings_error = e.what();
+    std::cout << "  config.json        : non trouvé ou invalide\n";
+  }
+  std::cout << "  VPS                : " << c.vps_url << "\n";
+  std::cout << "  Company ID         : " << c.company_id << "\n";
+  std::cout << "  API Key            : " << (c.api_key.empty() ? "absente" : "configurée") << "\n";
+
+  std::optional<std::string> platform_error;
+  if (c.api_key.empty()) {
+    std::cout << "  Connexion au VPS   : non vérifiée (pas d'API Key)\n";
+    platform_error = "API Key manquante. Vérifiez bridge_config.json";
+  } else {
+    platform_error = probe_platform(c);
+    std::cout << "  Connexion au VPS   : " << (platform_error ? "échec" : "acceptée") << "\n";
+  }
+
+  if (settings_error) std::cout << "❌ " << *settings_error << "\n";
+  if (platform_error) std::cout << "❌ " << *platform_error << "\n";
+  if (settings_error || platform_error) return 1;
   std::cout << "✅ Configuration valide: le VPS accepte la connexion du bridge\n";
   return 0;
 }
@@ -149,11 +185,11 @@ int main(int argc, char** argv) {
     std::cerr << "usage: telvara-bridge-client [--check]\n";
     return 2;
   }
-  if (!check) open_log_file();
+  if (check) return run_check();
+  open_log_file();
   try {
     const Credentials credentials = read_credentials();
     bridge::log::add_secret(credentials.api_key);  // last guard; lines never carry it
-    if (check) return run_check(credentials);
     log_banner(credentials);
     return run_session(credentials);
   } catch (const std::exception& e) {

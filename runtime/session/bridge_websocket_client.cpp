@@ -46,7 +46,7 @@ bool is_rejection(bool handshake_refused, const std::string& text) {
 
 // One connection: the stream, its write queue and its heartbeat timer. The
 // message loop and the heartbeat task share it; it dies with the last one.
-struct BridgeWebSocketClient::Link {
+struct BridgeWebSocketClient::Link : std::enable_shared_from_this<BridgeWebSocketClient::Link> {
   explicit Link(const asio::any_io_executor& executor)
       : resolver(executor), write_turn(executor), heartbeat_timer(executor) {
     write_turn.expires_at(asio::steady_timer::time_point::max());
@@ -62,6 +62,8 @@ struct BridgeWebSocketClient::Link {
   virtual asio::awaitable<void> write_text(const std::string& frame) = 0;
   // Starts a normal close once open; before that, aborts the connection attempt.
   virtual void close() = 0;
+  // Our side has started the close handshake.
+  virtual bool closing() const = 0;
   virtual websocket::close_reason reason() const = 0;
   // A normal close, awaited (nothing else may be reading).
   virtual asio::awaitable<void> close_now() = 0;
@@ -157,9 +159,13 @@ class WsLink final : public BridgeWebSocketClient::Link {
     }
     if (closing_) return;
     closing_ = true;
-    // The pending read completes once the platform answers the close frame.
-    ws_.async_close(websocket::close_code::normal, [](const boost::system::error_code&) {});
+    // The pending read ends (closed, or aborted as the close takes over the
+    // reading); the link lives until the platform has answered the close frame.
+    ws_.async_close(websocket::close_code::normal,
+                    [keep = shared_from_this()](const boost::system::error_code&) {});
   }
+
+  bool closing() const override { return closing_; }
 
   websocket::close_reason reason() const override { return ws_.reason(); }
 
@@ -316,6 +322,8 @@ asio::awaitable<void> BridgeWebSocketClient::serve(std::shared_ptr<Link> link) {
       }
       throw BridgeError(fmt::format("connexion fermée par le VPS (code {})", code));
     }
+    // Our own normal close (a stop) took over the reading.
+    if (ec == asio::error::operation_aborted && link->closing()) co_return;
     if (ec) throw boost::system::system_error(ec);
 
     Json message = parse_bounded(frame);
@@ -363,7 +371,11 @@ asio::awaitable<bool> BridgeWebSocketClient::_register_key_on_vps() {
     net::HttpRequest request =
         net::json_post(registration_url(), body, options_.timing.registration_timeout,
                        net::TlsOptions{options_.extra_ca_file});
-    const auto response = co_await net::fetch(std::move(request));
+    // The call stays outside the co_await: with the call inside it, g++ 12
+    // moves the by-value argument from storage it has not constructed yet
+    // (UBSan reports an invalid bool in the request's TLS options).
+    auto exchange = net::fetch(std::move(request));
+    const auto response = co_await std::move(exchange);
     if (!response.ok()) throw BridgeError(net::describe_status(response));
     const Json answer = parse_bounded(response.body);
     if (!answer.is_object())
