@@ -1,39 +1,114 @@
 #include "runtime/core/log.hpp"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace bridge::log {
 namespace {
 
-struct FileSink {
-  std::filesystem::path folder;
-  std::uintmax_t max_bytes = 0;
-  int keep = 0;
-  std::ofstream out;
-  std::uintmax_t written = 0;
+// The rotating file. Lines are handed to a writer thread that writes and
+// flushes them in batches at most kFlushDelay later (sooner when many wait),
+// so a request never waits for the disk nor wakes a thread per line. The queue
+// is drained before the file is closed.
+class FileSink {
+ public:
+  FileSink(std::filesystem::path folder, std::uintmax_t max_bytes, int keep)
+      : folder_(std::move(folder)), max_bytes_(max_bytes), keep_(keep < 1 ? 1 : keep) {}
+
+  ~FileSink() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    if (writer_.joinable()) writer_.join();
+  }
+
+  FileSink(const FileSink&) = delete;
+  FileSink& operator=(const FileSink&) = delete;
+
+  bool open() {
+    out_.open(file(0), std::ios::binary | std::ios::app);
+    if (!out_) return false;
+    std::error_code ec;
+    written_ = std::filesystem::file_size(file(0), ec);
+    if (ec) written_ = 0;
+    writer_ = std::thread([this] { run(); });
+    return true;
+  }
+
+  void push(std::string line) {
+    bool full = false;
+    {
+      const std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(line));
+      full = queue_.size() >= kBatchLines;
+    }
+    if (full) wake_.notify_one();
+  }
+
+ private:
+  static constexpr std::chrono::milliseconds kFlushDelay{200};
+  static constexpr std::size_t kBatchLines = 256;
 
   std::filesystem::path file(int index) const {
-    return folder /
+    return folder_ /
            (index == 0 ? std::string("bridge.log") : "bridge.log." + std::to_string(index));
   }
 
   void rotate() {
-    out.close();
+    out_.close();
     std::error_code ec;
-    std::filesystem::remove(file(keep), ec);
-    for (int i = keep - 1; i >= 0; --i) {
+    std::filesystem::remove(file(keep_), ec);
+    for (int i = keep_ - 1; i >= 0; --i) {
       std::filesystem::rename(file(i), file(i + 1), ec);
     }
-    out.open(file(0), std::ios::binary | std::ios::trunc);
-    written = 0;
+    out_.open(file(0), std::ios::binary | std::ios::trunc);
+    written_ = 0;
   }
+
+  void run() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      wake_.wait_for(lock, kFlushDelay,
+                     [this] { return stopping_ || queue_.size() >= kBatchLines; });
+      if (queue_.empty()) {
+        if (stopping_) return;  // everything is written
+        continue;
+      }
+      std::deque<std::string> batch;
+      batch.swap(queue_);
+      lock.unlock();
+      for (const auto& line : batch) {
+        if (written_ + line.size() > max_bytes_) rotate();
+        out_ << line;
+        written_ += line.size();
+      }
+      out_.flush();
+      lock.lock();
+    }
+  }
+
+  std::filesystem::path folder_;
+  std::uintmax_t max_bytes_;
+  int keep_;
+  std::ofstream out_;  // writer thread only, once open() has returned
+  std::uintmax_t written_ = 0;
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::string> queue_;
+  bool stopping_ = false;
+  std::thread writer_;
 };
 
 struct State {
@@ -115,16 +190,10 @@ void set_min_level(Level level) {
 }
 
 bool open_file(const std::filesystem::path& folder, std::uintmax_t max_bytes, int keep) {
-  auto sink = std::make_unique<FileSink>();
-  sink->folder = folder;
-  sink->max_bytes = max_bytes;
-  sink->keep = keep < 1 ? 1 : keep;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  sink->out.open(sink->file(0), std::ios::binary | std::ios::app);
-  if (!sink->out) return false;
-  sink->written = std::filesystem::file_size(sink->file(0), ec);
-  if (ec) sink->written = 0;
+  auto sink = std::make_unique<FileSink>(folder, max_bytes, keep);
+  if (!sink->open()) return false;
   auto& s = state();
   const std::lock_guard lock(s.mutex);
   s.file = std::move(sink);
@@ -154,16 +223,11 @@ void write(Level level, std::string_view message) {
   std::string text(message);
   redact(text, s.secrets);
   if (s.to_stderr || s.file) {
-    const std::string line = fmt::format("{} | {:<7} | {}\n", timestamp(), level_name(level), text);
+    std::string line = fmt::format("{} | {:<7} | {}\n", timestamp(), level_name(level), text);
     if (s.to_stderr) {
       std::fwrite(line.data(), 1, line.size(), stderr);
     }
-    if (s.file) {
-      if (s.file->written + line.size() > s.file->max_bytes) s.file->rotate();
-      s.file->out << line;
-      s.file->out.flush();
-      s.file->written += line.size();
-    }
+    if (s.file) s.file->push(std::move(line));
   }
   for (const auto& [id, sink] : s.sinks) sink(level, text);
 }
