@@ -1,6 +1,7 @@
 // telvara-bridge: the desktop program. The setup wizard on first start, then
 // the tray icon that runs the bridge; `--smoke-test` checks the build without
-// opening a window or a connection.
+// opening a window or a connection; `--tray` starts the tray alone, without
+// the launcher's checks (the bridge then starts only with auto_start).
 
 #include "routes/all_routes.hpp"
 #include "runtime/config/bridge_settings.hpp"
@@ -23,7 +24,7 @@ namespace {
 
 using namespace bridge::desktop;
 
-int run_tray(TkApp& app, Desktop& desktop, const std::filesystem::path& logs_dir) {
+int run_tray(TkApp& app, Desktop& desktop, const std::filesystem::path& logs_dir, bool start_now) {
   // Last guard: no log line ever carries the key.
   bridge::log::add_secret(bridge::to_text(bridge::member(bridge::load_config(), "api_key")));
   TkTrayIcon icon(app);
@@ -35,19 +36,40 @@ int run_tray(TkApp& app, Desktop& desktop, const std::filesystem::path& logs_dir
   deps.logs_dir = logs_dir;
   BridgeTrayApp tray(std::move(deps));
   // The launcher starts the bridge whatever auto_start says.
-  tray.start_bridge();
+  if (start_now) tray.start_bridge();
   tray.run();
   return 0;
+}
+
+// The tray started on its own: a banner, then the icon until the user quits.
+// A failure is shown and waits for Enter, so a console started by a double
+// click does not vanish before it can be read.
+int tray_main(const std::filesystem::path& logs_dir) {
+  const std::string rule(50, '=');
+  std::cout << rule << "\n  Telvara Bridge - Icone Systeme\n" << rule << std::endl;
+  try {
+    TkApp app;
+    TkDesktop desktop(app);
+    return run_tray(app, desktop, logs_dir, false);
+  } catch (const std::exception& e) {
+    std::cout << "[TRAY] ERREUR: " << e.what() << std::endl;
+    std::cout << "\nAppuyez sur Entree pour quitter..." << std::flush;
+    std::string line;
+    std::getline(std::cin, line);
+    return 1;
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (std::find(args.begin(), args.end(), "--smoke-test") != args.end()) {
-    return smoke_test(std::cout);
-  }
+  const auto has = [&args](const char* flag) {
+    return std::find(args.begin(), args.end(), flag) != args.end();
+  };
+  if (has("--smoke-test")) return smoke_test(std::cout);
   const auto logs_dir = open_logs_folder();
+  if (has("--tray")) return tray_main(logs_dir);
   try {
     TkApp app;
     TkDesktop desktop(app);
@@ -58,7 +80,7 @@ int main(int argc, char** argv) {
       wizard.run();
     };
     deps.desktop = &desktop;
-    deps.run_tray = [&] { return run_tray(app, desktop, logs_dir); };
+    deps.run_tray = [&] { return run_tray(app, desktop, logs_dir, true); };
     return launcher_main(args, deps, std::cout);
   } catch (const std::exception& e) {
     bridge::log::error("❌ {}", e.what());

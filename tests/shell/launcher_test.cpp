@@ -98,5 +98,24 @@ TEST(SmokeProgram, TheExecutablesSelfCheckAnswersOk) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+TEST(TrayProgram, AFailedStartIsShownAndWaitsForEnter) {
+  // Without a display the tray cannot start: the error is printed after the
+  // banner, then the program waits for Enter (given here by the empty input).
+  const std::string command =
+      std::string("env -u DISPLAY ") + TELVARA_BRIDGE_PATH + " --tray < /dev/null 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  const int status = pclose(pipe);
+  const std::string rule(50, '=');
+  EXPECT_EQ(output.rfind(rule + "\n  Telvara Bridge - Icone Systeme\n" + rule + "\n", 0), 0U)
+      << output;
+  EXPECT_NE(output.find("[TRAY] ERREUR: "), std::string::npos) << output;
+  EXPECT_NE(output.find("\nAppuyez sur Entree pour quitter..."), std::string::npos) << output;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
 }  // namespace
 }  // namespace bridge::desktop
