@@ -18,15 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The first set value of a chain of fallbacks, or null.
-const Json& first_set(std::initializer_list<const Json*> chain) {
-  for (const Json* value : chain) {
-    if (is_set(*value)) return *value;
-  }
-  static const Json null_value;
-  return null_value;
-}
-
 // The places named in the not-found message: the program (base) folder, its
 // parent and grandparent, and the bare name.
 std::string tried_paths_text() {

@@ -46,6 +46,14 @@ const Json& member(const Json& object, std::string_view key) {
 
 bool is_set(const Json& object, std::string_view key) { return is_set(member(object, key)); }
 
+const Json& first_set(std::initializer_list<const Json*> chain) {
+  for (const Json* value : chain) {
+    if (is_set(*value)) return *value;
+  }
+  static const Json null_value;
+  return null_value;
+}
+
 namespace {
 
 [[noreturn]] void not_an_integer(const Json& value) {

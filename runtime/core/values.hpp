@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,8 @@ bool is_set(const Json& value);
 // The value under `key` when `object` is an object holding it, else null.
 const Json& member(const Json& object, std::string_view key);
 bool is_set(const Json& object, std::string_view key);
+// The first set value of a chain of fallbacks, or null.
+const Json& first_set(std::initializer_list<const Json*> chain);
 
 // Reads a value "as an integer": JSON integers as is, floats truncated toward
 // zero, booleans as 0/1, text of optional sign and ASCII digits (blanks

@@ -141,18 +141,6 @@ Json build_registration_request(const CompanyData& data, std::string_view mode, 
   return request;
 }
 
-namespace {
-
-const Json& first_set(std::initializer_list<const Json*> chain) {
-  for (const Json* value : chain) {
-    if (is_set(*value)) return *value;
-  }
-  static const Json null_value;
-  return null_value;
-}
-
-}  // namespace
-
 Json merge_config(Json config) {
   if (!config.is_object()) config = Json::object();
   const Json existing = member(config, "api_bridge");

@@ -84,37 +84,36 @@ TEST_F(SmokeTest, SelfCheckPrintsOkWithoutWindowOrSettings) {
   EXPECT_EQ(out.str(), "BRIDGE_SMOKE:OK\n");
 }
 
-TEST(SmokeProgram, TheExecutablesSelfCheckAnswersOk) {
-  // Run without a display: the self-check must open no window.
-  const std::string command =
-      std::string("env -u DISPLAY ") + TELVARA_BRIDGE_PATH + " --smoke-test";
+// Runs a shell command; returns its standard output and exit code.
+std::pair<std::string, int> run_command(const std::string& command) {
   FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
+  if (pipe == nullptr) return {"", -1};
   std::string output;
   char buffer[256];
   while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
   const int status = pclose(pipe);
+  return {output, WEXITSTATUS(status)};
+}
+
+TEST(SmokeProgram, TheExecutablesSelfCheckAnswersOk) {
+  // Run without a display: the self-check must open no window.
+  const auto [output, code] =
+      run_command(std::string("env -u DISPLAY ") + TELVARA_BRIDGE_PATH + " --smoke-test");
   EXPECT_EQ(output, "BRIDGE_SMOKE:OK\n");
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(code, 0);
 }
 
 TEST(TrayProgram, AFailedStartIsShownAndWaitsForEnter) {
   // Without a display the tray cannot start: the error is printed after the
   // banner, then the program waits for Enter (given here by the empty input).
-  const std::string command =
-      std::string("env -u DISPLAY ") + TELVARA_BRIDGE_PATH + " --tray < /dev/null 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-  const int status = pclose(pipe);
+  const auto [output, code] = run_command(std::string("env -u DISPLAY ") + TELVARA_BRIDGE_PATH +
+                                          " --tray < /dev/null 2>/dev/null");
   const std::string rule(50, '=');
   EXPECT_EQ(output.rfind(rule + "\n  Telvara Bridge - Icone Systeme\n" + rule + "\n", 0), 0U)
       << output;
   EXPECT_NE(output.find("[TRAY] ERREUR: "), std::string::npos) << output;
   EXPECT_NE(output.find("\nAppuyez sur Entree pour quitter..."), std::string::npos) << output;
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(code, 1);
 }
 
 }  // namespace
