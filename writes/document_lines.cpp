@@ -265,7 +265,7 @@ DocTotals _recalc_doc_totals(const sql::SqlAccess& db, std::string_view piece,
   db._ensure_source_write_allowed();
   sql::Connection connection = db.get_sql_connection();
   const DocumentKey key = resolve_document(connection, trim(piece), named);
-  const DocTotals totals = recalc_doc_totals(connection, key);
+  DocTotals totals = recalc_doc_totals(connection, key);
   connection.commit();
   log_totals(key.piece, totals);
   return totals;

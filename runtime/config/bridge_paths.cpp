@@ -213,7 +213,7 @@ fs::path resolve_persistent_config_path(const std::string& filename) {
     if (_can_write(entry)) return entry;
   }
 
-  const fs::path fallback = candidates.empty() ? order.front() : candidates.front();
+  fs::path fallback = candidates.empty() ? order.front() : candidates.front();
   std::error_code ec;
   fs::create_directories(fallback.parent_path(), ec);
   return fallback;
@@ -238,7 +238,7 @@ Json load_json_config(const std::string& filename, const Json& default_value,
 }
 
 fs::path save_json_config(const std::string& filename, const Json& data) {
-  const fs::path path = resolve_persistent_config_path(filename);
+  fs::path path = resolve_persistent_config_path(filename);
   platform::write_private_file_atomically(path, dump_file(data));
   return path;
 }
