@@ -96,6 +96,10 @@ void BM_DocumentsFirstPage(benchmark::State& state) {
 void BM_DocumentsLaterPage(benchmark::State& state) {
   run(state, "sage/documents", {{"domaine", 0}, {"type_doc", 6}, {"limit", 50}, {"offset", 2000}});
 }
+void BM_DocumentsByDates(benchmark::State& state) {
+  run(state, "sage/documents",
+      {{"domaine", 0}, {"type_doc", 6}, {"date_debut", "2023-01-01"}, {"date_fin", "2023-01-31"}});
+}
 void BM_DocumentsByPiece(benchmark::State& state) {
   run(state, "sage/documents", {{"piece", "P00000042"}});
 }
@@ -112,6 +116,7 @@ void BM_DocumentLines(benchmark::State& state) {
 
 BENCHMARK(BM_DocumentsFirstPage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentsLaterPage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentsByDates)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentsByPiece)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentCount)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArticleInfo)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -18,7 +18,8 @@ struct StatementFault {
 // The variables are read at every connect; the plan is re-armed (counter back
 // to 0, one-shot faults ready again) only when their values or the data
 // directory changed, so each test, which gets its own data directory, starts
-// afresh.
+// afresh. The query-plan log SQLSERVER_STANDIN_EXPLAIN=<file> is described in
+// explain.hpp.
 namespace faults {
 
 void read_environment();

@@ -2,6 +2,7 @@
 #include <climits>
 
 #include "testing/sqlserver_standin/driver/duplicate_key.hpp"
+#include "testing/sqlserver_standin/driver/explain.hpp"
 #include "testing/sqlserver_standin/driver/handles.hpp"
 #include "testing/sqlserver_standin/driver/statement_data.hpp"
 
@@ -105,6 +106,7 @@ void Statement::execute() {
   row_count_ = -1;
   if (params_processed) *params_processed = 0;
   connection.before_statement();
+  explain::record(connection.db(), tsql_, translation_.sql);
   if (translation_.kind == StatementKind::CreateDatabase) {
     connection.create_database(translation_.database_name);
     return;
