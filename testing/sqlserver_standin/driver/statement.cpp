@@ -19,6 +19,13 @@ std::string_view after(std::string_view message, std::string_view marker) {
   return p == std::string_view::npos ? std::string_view{} : message.substr(p + marker.size());
 }
 
+// DDL may translate to several SQLite statements (CREATE SCHEMA records the
+// schema, ALTER TABLE adds one column per statement): it runs whole at execute.
+bool is_ddl(StatementKind kind) {
+  return kind != StatementKind::Query && kind != StatementKind::Insert &&
+         kind != StatementKind::Update && kind != StatementKind::Delete;
+}
+
 }  // namespace
 
 DriverError map_sqlite_error(sqlite3* db, int rc) {
@@ -76,7 +83,7 @@ void Statement::prepare(std::string_view tsql) {
     throw server_error("42000", 50000,
                        "Stand-in: construction T-SQL non prise en charge: instruction autre que "
                        "SELECT ou CREATE DATABASE sur master");
-  if (!translation_.sql.empty()) {
+  if (!translation_.sql.empty() && !is_ddl(translation_.kind)) {
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(connection.db(), translation_.sql.c_str(),
                                 static_cast<int>(translation_.sql.size()), &raw, nullptr);
@@ -109,6 +116,15 @@ void Statement::execute() {
   explain::record(connection.db(), tsql_, translation_.sql);
   if (translation_.kind == StatementKind::CreateDatabase) {
     connection.create_database(translation_.database_name);
+    return;
+  }
+  if (is_ddl(translation_.kind)) {
+    if (translation_.sql.empty()) return;
+    char* message = nullptr;
+    const int rc =
+        sqlite3_exec(connection.db(), translation_.sql.c_str(), nullptr, nullptr, &message);
+    sqlite3_free(message);
+    if (rc != SQLITE_OK) throw map_sqlite_error(connection.db(), rc);
     return;
   }
   if (!stmt_) return;

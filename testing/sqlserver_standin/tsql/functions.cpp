@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "testing/sqlserver_standin/tsql/dates.hpp"
+#include "testing/sqlserver_standin/tsql/limits.hpp"
 #include "testing/sqlserver_standin/tsql/tokenizer.hpp"
 #include "testing/sqlserver_standin/tsql/translator.hpp"
 
@@ -126,12 +127,12 @@ void fn_mod(sqlite3_context* ctx, int, sqlite3_value** v) {
   sqlite3_result_double(ctx, std::fmod(sqlite3_value_double(v[0]), sqlite3_value_double(v[1])));
 }
 
-// TOP and FETCH counts are checked when the statement runs: a bound parameter
-// is only known then.
-void fn_top(sqlite3_context* ctx, int, sqlite3_value** v) {
-  if (is_null(v[0]) || sqlite3_value_int64(v[0]) < 0)
-    return raise(ctx,
-                 SqlServerError("42000", 1014, "A TOP or FETCH clause contains an invalid value."));
+// standin_limit(count, clause): a TOP, OFFSET or FETCH count that is a bound
+// parameter is only known when the statement runs.
+void fn_limit(sqlite3_context* ctx, int, sqlite3_value** v) {
+  auto clause = static_cast<LimitClause>(sqlite3_value_int(v[1]));
+  if (is_null(v[0]) || !limit_allowed(clause, sqlite3_value_int64(v[0])))
+    return raise(ctx, limit_error(clause));
   sqlite3_result_int64(ctx, sqlite3_value_int64(v[0]));
 }
 
@@ -283,9 +284,22 @@ std::string number_text(sqlite3_value* v, int scale) {
   return text_of(v);
 }
 
+// Style 0, "mon dd yyyy hh:miAM": SQL Server's text for a DATETIME cast without
+// a style or met by CONCAT. Month abbreviations follow the login's language.
+std::string style0_text(const DateTime& t, bool fr) {
+  static const char* months_en[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  static const char* months_fr[] = {"janv", "févr", "mars", "avr", "mai", "juin",
+                                    "juil", "août", "sept", "oct", "nov", "déc"};
+  int hour = t.hour % 12 == 0 ? 12 : t.hour % 12;
+  return fmt::format("{} {:>2} {:04} {:>2}:{:02}{}", (fr ? months_fr : months_en)[t.month - 1],
+                     t.day, t.year, hour, t.minute, t.hour < 12 ? "AM" : "PM");
+}
+
 // standin_text(x, style, length, scale, kind): CAST/CONVERT to text. kind 1 =
-// DATETIME source, 2 = DATE source (styles 23, 103, 120 apply); scale >= 0
-// formats a DECIMAL with its scale; length > 0 cuts to that many characters.
+// DATETIME source, 2 = DATE source (styles 0, 20, 21, 23, 103, 120, 121 apply;
+// -1 = no style); scale >= 0 formats a DECIMAL with its scale; length > 0 cuts
+// to that many characters.
 void fn_text(sqlite3_context* ctx, int, sqlite3_value** v) {
   if (is_null(v[0])) return sqlite3_result_null(ctx);
   int style = sqlite3_value_int(v[1]), length = sqlite3_value_int(v[2]);
@@ -301,14 +315,17 @@ void fn_text(sqlite3_context* ctx, int, sqlite3_value** v) {
       case 103:
         out = fmt::format("{:02}/{:02}/{:04}", t.day, t.month, t.year);
         break;
+      case 20:
       case 120:
         out = format_datetime(t).substr(0, 19);
         break;
+      case 21:
       case 121:
         out = format_datetime(t);
         break;
       default:
-        out = kind == 2 ? format_date(t) : format_datetime(t).substr(0, 19);
+        // A DATE keeps its ISO text; a DATETIME takes style 0.
+        out = kind == 2 ? format_date(t) : style0_text(t, french(session_of(ctx)));
     }
   } else {
     out = number_text(v[0], scale);
@@ -854,7 +871,7 @@ void register_functions(sqlite3* db, const Session& session) {
       {"standin_div", 2, fn_div, true},
       {"standin_mod", 2, fn_mod, true},
       {"standin_adiv", 2, fn_adiv, true},
-      {"standin_top", 1, fn_top, true},
+      {"standin_limit", 2, fn_limit, true},
       {"standin_round", 2, fn_round, true},
       {"standin_round", 3, fn_round, true},
       {"standin_floor", 1, fn_floor, true},

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <set>
 
+#include "testing/sqlserver_standin/tsql/limits.hpp"
 #include "testing/sqlserver_standin/tsql/tokenizer.hpp"
 #include "testing/sqlserver_standin/tsql/types.hpp"
 
@@ -193,7 +194,7 @@ class Parser {
   Query select(const Scope* parent);
   std::string from_clause(Scope& scope);
   void source(Scope& scope, std::string& sql);
-  std::string limit_count(const Expr& e, bool top);
+  std::string limit_count(const Expr& e, LimitClause clause);
 
   // ---- expressions ----
   Expr expr(Scope& s) { return disjunction(s); }
@@ -229,8 +230,12 @@ class Parser {
   Translation update();
   Translation remove();
   Translation alter();
-  std::string column_definition(const std::string& table, bool& identity,
-                                std::string& identity_name);
+  struct Identity {
+    bool present = false;
+    std::string column;
+    size_t item = 0;  // index of its definition among the CREATE TABLE items
+  };
+  std::string column_definition(const std::string& table, Identity& identity);
   std::string value_for(const Expr& e, const MaybeType& target) const;
 
   std::vector<Token> t_;
@@ -360,14 +365,18 @@ Query Parser::query(const Scope* parent) {
   return q;
 }
 
-std::string Parser::limit_count(const Expr& e, bool top) {
-  if (e.type && e.sql.find('?') == std::string::npos &&
-      e.sql.find_first_not_of("-0123456789") == std::string::npos) {
-    if (std::stoll(e.sql) < 0)
-      throw SqlServerError("42000", 1014, "A TOP or FETCH clause contains an invalid value.");
-    return e.sql;
+std::string Parser::limit_count(const Expr& e, LimitClause clause) {
+  // A literal, possibly negated and parenthesised, is refused when compiling, as SQL Server does.
+  std::string digits;
+  for (char c : e.sql)
+    if (c != '(' && c != ')' && c != ' ') digits += c;
+  size_t sign = !digits.empty() && digits[0] == '-' ? 1 : 0;
+  if (is_integer(e.type) && digits.size() > sign &&
+      digits.find_first_not_of("0123456789", sign) == std::string::npos) {
+    if (!limit_allowed(clause, std::stoll(digits))) throw limit_error(clause);
+    return digits;
   }
-  return "standin_top(" + e.sql + ")";
+  return fmt::format("standin_limit({}, {})", e.sql, static_cast<int>(clause));
 }
 
 Query Parser::select(const Scope* parent) {
@@ -388,7 +397,7 @@ Query Parser::select(const Scope* parent) {
     }
     if (peek().is("PERCENT")) unsupported("TOP PERCENT");
     if (peek().is("WITH") && peek(1).is("TIES")) unsupported("TOP WITH TIES");
-    top = limit_count(n, true);
+    top = limit_count(n, LimitClause::Top);
   }
   // Clause boundaries at this nesting level, so FROM and GROUP BY are known
   // before the select list is read.
@@ -566,12 +575,12 @@ Query Parser::select(const Scope* parent) {
       throw SqlServerError("42000", 10741,
                            "A TOP can not be used in the same query or sub-query as a OFFSET.");
     pos_ = offset + 1;
-    std::string skip = limit_count(expr(scope), false);
+    std::string skip = limit_count(expr(scope), LimitClause::Offset);
     if (!accept("ROWS")) expect("ROW");
     std::string count = "-1";
     if (accept("FETCH")) {
       if (!accept("NEXT")) expect("FIRST");
-      count = limit_count(expr(scope), false);
+      count = limit_count(expr(scope), LimitClause::Fetch);
       if (!accept("ROWS")) expect("ROW");
       expect("ONLY");
     }
@@ -1406,8 +1415,15 @@ std::string Parser::value_for(const Expr& e, const MaybeType& target) const {
   return fn + e.sql + (is_temporal(e.type) ? ", 1)" : ", 0)");
 }
 
-std::string Parser::column_definition(const std::string& table, bool& identity,
-                                      std::string& identity_name) {
+// A rowid alias gives SQL Server's ever-growing identity values. A named
+// primary key keeps its name, which the duplicate-key message reports.
+std::string identity_definition(const std::string& column, const std::string& key_name) {
+  return quote(column) + " INTEGER " +
+         (key_name.empty() ? "" : "CONSTRAINT " + quote(key_name) + " ") +
+         "PRIMARY KEY AUTOINCREMENT NOT NULL";
+}
+
+std::string Parser::column_definition(const std::string& table, Identity& identity) {
   std::string column = name();
   std::string declared = upper(name());
   if (accept_symbol("(")) {
@@ -1422,8 +1438,14 @@ std::string Parser::column_definition(const std::string& table, bool& identity,
   }
   auto type = parse_declared_type(declared);
   if (!type) unsupported("type " + declared);
-  std::string constraints;
+  std::string constraints, constraint_name, key_name;
   bool is_identity = false;
+  // SQLite takes "CONSTRAINT name" before a column constraint too.
+  auto named = [&] {
+    std::string prefix = constraint_name.empty() ? "" : " CONSTRAINT " + quote(constraint_name);
+    constraint_name.clear();
+    return prefix;
+  };
   while (true) {
     if (accept("IDENTITY")) {
       if (peek().is_symbol("(")) skip_parenthesised();
@@ -1433,18 +1455,19 @@ std::string Parser::column_definition(const std::string& table, bool& identity,
       constraints += " NOT NULL";
     } else if (accept("NULL")) {
     } else if (accept("CONSTRAINT")) {
-      name();
+      constraint_name = name();
     } else if (accept("DEFAULT")) {
       Scope none;
       Expr d = primary(none);
-      constraints += " DEFAULT (" + value_for(d, type) + ")";
+      constraints += named() + " DEFAULT (" + value_for(d, type) + ")";
     } else if (accept("PRIMARY")) {
       expect("KEY");
       accept("CLUSTERED");
       accept("NONCLUSTERED");
-      if (!is_identity) constraints += " PRIMARY KEY";
+      key_name = constraint_name;
+      constraints += named() + " PRIMARY KEY";
     } else if (accept("UNIQUE")) {
-      constraints += " UNIQUE";
+      constraints += named() + " UNIQUE";
     } else if (accept("COLLATE")) {
       name();
     } else {
@@ -1452,14 +1475,13 @@ std::string Parser::column_definition(const std::string& table, bool& identity,
     }
   }
   if (is_identity) {
-    if (identity)
+    if (identity.present)
       throw SqlServerError("42000", 2744,
                            "Multiple identity columns specified for table '" + table +
                                "'. Only one identity column per table is allowed.");
-    identity = true;
-    identity_name = column;
-    // A rowid alias gives SQL Server's ever-growing identity values.
-    return quote(column) + " INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL";
+    identity.present = true;
+    identity.column = column;
+    return identity_definition(column, key_name);
   }
   std::string out = quote(column) + " " + declared;
   if (type->type == SqlType::Text) out += " COLLATE SQLSERVER_CI";
@@ -1473,8 +1495,7 @@ Translation Parser::create_table() {
                          "There is already an object named '" + n.table + "' in the database.");
   expect_symbol("(");
   std::vector<std::string> items;
-  bool identity = false;
-  std::string identity_name;
+  Identity identity;
   struct Key {
     std::string name, kind;
     std::vector<std::string> columns;
@@ -1503,18 +1524,22 @@ Translation Parser::create_table() {
       unsupported("contrainte " + upper(peek().text));
     } else {
       if (!key.name.empty()) syntax();
-      items.push_back(column_definition(n.table, identity, identity_name));
+      bool had_identity = identity.present;
+      items.push_back(column_definition(n.table, identity));
+      if (identity.present && !had_identity) identity.item = items.size() - 1;
     }
   } while (accept_symbol(","));
   expect_symbol(")");
   for (const auto& k : keys) {
-    if (identity && k.kind == "PRIMARY KEY" && k.columns.size() == 1 &&
-        iequals(k.columns[0], identity_name))
+    if (identity.present && k.kind == "PRIMARY KEY" && k.columns.size() == 1 &&
+        iequals(k.columns[0], identity.column)) {
+      items[identity.item] = identity_definition(identity.column, k.name);
       continue;
+    }
     std::string cols;
     for (const auto& c : k.columns) cols += (cols.empty() ? "" : ", ") + quote(c);
     // The table has its rowid key already: another primary key is kept as unique.
-    std::string kind = identity && k.kind == "PRIMARY KEY" ? "UNIQUE" : k.kind;
+    std::string kind = identity.present && k.kind == "PRIMARY KEY" ? "UNIQUE" : k.kind;
     items.push_back((k.name.empty() ? "" : "CONSTRAINT " + quote(k.name) + " ") + kind + " (" +
                     cols + ")");
   }
@@ -1566,6 +1591,9 @@ Translation Parser::create() {
   if (accept("SCHEMA")) {
     std::string schema = name();
     if (accept("AUTHORIZATION")) name();
+    if (catalog_.schema_exists(schema))
+      throw SqlServerError("42S01", 2714,
+                           "There is already an object named '" + schema + "' in the database.");
     tr.kind = StatementKind::CreateSchema;
     tr.sql =
         "CREATE TABLE IF NOT EXISTS standin_schemas (name TEXT PRIMARY KEY COLLATE SQLSERVER_CI); "
@@ -1595,6 +1623,7 @@ Translation Parser::insert() {
   skip_hints();
   std::vector<Column> all = table_columns(n);
   std::vector<Column> targets;
+  bool listed = peek().is_symbol("(");
   if (accept_symbol("(")) {
     do {
       std::string c = name();
@@ -1605,8 +1634,31 @@ Translation Parser::insert() {
     } while (accept_symbol(","));
     expect_symbol(")");
   } else {
-    unsupported("INSERT sans liste de colonnes");
+    // Without a list SQL Server fills every column but the identity, in declaration order.
+    auto identity = catalog_.identity_column(n.schema, n.table);
+    for (const auto& c : all)
+      if (!identity || !iequals(c.name, *identity)) targets.push_back(c);
   }
+  // SQL Server's errors for a count of values that does not match the targets.
+  auto mismatch = [&](bool values_clause, size_t given) -> SqlServerError {
+    if (!listed)
+      return SqlServerError("21S01", 213,
+                            "Column name or number of supplied values does not match table "
+                            "definition.");
+    bool more = given > targets.size();
+    if (values_clause)
+      return SqlServerError(
+          "21S01", more ? 110 : 109,
+          std::string(more ? "There are fewer columns in the INSERT statement than values"
+                           : "There are more columns in the INSERT statement than values") +
+              " specified in the VALUES clause. The number of values in the VALUES clause must "
+              "match the number of columns specified in the INSERT statement.");
+    return SqlServerError("21S01", more ? 121 : 120,
+                          std::string("The select list for the INSERT statement contains ") +
+                              (more ? "more" : "fewer") +
+                              " items than the insert list. The number of SELECT values must "
+                              "match the number of INSERT columns.");
+  };
   if (peek().is("OUTPUT")) unsupported("OUTPUT");
   std::string cols;
   for (const auto& c : targets) cols += (cols.empty() ? "" : ", ") + quote(c.name);
@@ -1618,29 +1670,22 @@ Translation Parser::insert() {
     bool first_row = true;
     do {
       expect_symbol("(");
-      std::string row;
       Scope none;
-      for (size_t i = 0; i < targets.size(); ++i) {
-        if (i) expect_symbol(",");
-        row += (i ? ", " : "") + value_for(expr(none), targets[i].type);
-      }
-      if (peek().is_symbol(","))
-        throw SqlServerError(
-            "21S01", 110,
-            "There are fewer columns in the INSERT statement than values specified in the VALUES "
-            "clause. The number of values in the VALUES clause must match the number of columns "
-            "specified in the INSERT statement.");
+      std::vector<Expr> values;
+      do {
+        values.push_back(expr(none));
+      } while (accept_symbol(","));
       expect_symbol(")");
+      if (values.size() != targets.size()) throw mismatch(true, values.size());
+      std::string row;
+      for (size_t i = 0; i < targets.size(); ++i)
+        row += (i ? ", " : "") + value_for(values[i], targets[i].type);
       tr.sql += (first_row ? "(" : ", (") + row + ")";
       first_row = false;
     } while (accept_symbol(","));
   } else if (peek().is("SELECT") || peek().is("WITH")) {
     Query q = query(nullptr);
-    if (q.columns.size() != targets.size())
-      throw SqlServerError(
-          "21S01", 121,
-          "The select list for the INSERT statement contains fewer items than the insert list. The "
-          "number of SELECT values must match the number of INSERT columns.");
+    if (q.columns.size() != targets.size()) throw mismatch(false, q.columns.size());
     tr.sql += q.sql;
   } else {
     syntax();
@@ -1691,11 +1736,10 @@ Translation Parser::alter() {
   expect("ADD");
   Translation tr;
   tr.kind = StatementKind::Other;
-  bool identity = false;
-  std::string identity_name;
+  Identity identity;
   do {
-    std::string def = column_definition(n.table, identity, identity_name);
-    if (identity) unsupported("ALTER TABLE ADD IDENTITY");
+    std::string def = column_definition(n.table, identity);
+    if (identity.present) unsupported("ALTER TABLE ADD IDENTITY");
     tr.sql += (tr.sql.empty() ? "" : "; ") + std::string("ALTER TABLE ") + quote(storage(n)) +
               " ADD COLUMN " + def;
   } while (accept_symbol(","));

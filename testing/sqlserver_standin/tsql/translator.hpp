@@ -72,6 +72,11 @@ class Catalog {
                                               std::string_view column) const = 0;
   virtual std::vector<std::string> columns(std::string_view schema,
                                            std::string_view table) const = 0;
+  // The table's identity column, nullopt when it has none.
+  virtual std::optional<std::string> identity_column(std::string_view schema,
+                                                     std::string_view table) const = 0;
+  // Built-in schemas (dbo, guest, sys, INFORMATION_SCHEMA) count as existing.
+  virtual bool schema_exists(std::string_view schema) const = 0;
 };
 
 // Connection-level settings that change how statements behave.
@@ -100,6 +105,9 @@ class SqliteCatalog : public Catalog {
   std::optional<TypeInfo> column_type(std::string_view schema, std::string_view table,
                                       std::string_view column) const override;
   std::vector<std::string> columns(std::string_view schema, std::string_view table) const override;
+  std::optional<std::string> identity_column(std::string_view schema,
+                                             std::string_view table) const override;
+  bool schema_exists(std::string_view schema) const override;
 
  private:
   sqlite3* db_;

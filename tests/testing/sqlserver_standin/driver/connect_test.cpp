@@ -36,6 +36,28 @@ TEST_F(ConnectTest, MasterCreatesDatabasesAndListsThem) {
       << compta.diag().message;
 }
 
+TEST_F(ConnectTest, DdlOfSeveralStepsRunsWhole) {
+  // CREATE SCHEMA records the schema and ALTER TABLE adds each column: both
+  // translate to more than one SQLite statement.
+  Connection db;
+  ASSERT_TRUE(SQL_SUCCEEDED(db.connect(make_database("Ddl")))) << db.diag().message;
+  run(db, "CREATE SCHEMA repl");
+  auto schemas = query(db, "SELECT name FROM sys.schemas WHERE name = ?", {"repl"});
+  EXPECT_EQ(schemas.size(), 1u);
+  Statement again(db);
+  EXPECT_EQ(again.execute("CREATE SCHEMA repl"), SQL_ERROR);
+  EXPECT_EQ(again.diag().native, 2714);
+
+  run(db, "CREATE TABLE U (a INT NULL)");
+  run(db, "ALTER TABLE U ADD [b] INT NULL, [c] INT NULL");
+  auto columns = query(db,
+                       "SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS "
+                       "WHERE TABLE_NAME = ? ORDER BY ORDINAL_POSITION",
+                       {"U"});
+  ASSERT_EQ(columns.size(), 3u);
+  EXPECT_EQ(columns[2][0], "c");
+}
+
 TEST_F(ConnectTest, LoginFailuresLookLikeMicrosoftsDriver) {
   env_.create_database("Compta");
   struct Case {

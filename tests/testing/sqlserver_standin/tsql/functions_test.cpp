@@ -53,6 +53,13 @@ TEST(TsqlFunctions, DatesFollowSqlServer) {
           {"CONVERT(VARCHAR(10), GETDATE(), 23)", "2024-03-05"},
           {"CONVERT(VARCHAR(19), GETDATE(), 120)", "2024-03-05 14:25:36"},
           {"CONVERT(VARCHAR(7), GETDATE(), 120)", "2024-03"},
+          {"CONVERT(VARCHAR(19), GETDATE(), 20)", "2024-03-05 14:25:36"},
+          // A DATETIME turned into text without a style takes style 0; a DATE stays ISO.
+          {"CAST(GETDATE() AS VARCHAR)", "Mar  5 2024  2:25PM"},
+          {"CONVERT(NVARCHAR(30), GETDATE())", "Mar  5 2024  2:25PM"},
+          {"CONVERT(VARCHAR(30), CAST('2024-12-25 12:05' AS DATETIME), 0)", "Dec 25 2024 12:05PM"},
+          {"CONCAT('le ', CAST('2024-11-15' AS DATETIME))", "le Nov 15 2024 12:00AM"},
+          {"CONCAT(CAST(GETDATE() AS DATE), '!')", "2024-03-05!"},
           {"CAST('05/03/2024' AS DATE)", "2024-05-03"},  // us_english reads m/d/y
           {"CAST('20240305' AS DATETIME)", "2024-03-05 00:00:00.000"},
       });
@@ -62,18 +69,20 @@ TEST(TsqlFunctions, FrenchLoginReadsDayMonthYear) {
   Session s;
   s.language = "French";
   TsqlDb db(s);
-  check(db,
-        {
-            // Text meeting a DATETIME follows DATEFORMAT dmy; DATE reads ISO text as written.
-            {"CAST('2024-03-05' AS DATETIME)", "2024-05-03 00:00:00.000"},
-            {"CAST('2024-03-05' AS DATE)", "2024-03-05"},
-            {"CAST('2024-03-05T10:00:00' AS DATETIME)", "2024-03-05 10:00:00.000"},
-            {"CAST('05/03/2024' AS DATE)", "2024-03-05"},
-            {"DATENAME(MONTH, CAST('2024-08-05' AS DATE))", "août"},
-            {"DATENAME(WEEKDAY, CAST('2024-03-05' AS DATE))", "mardi"},
-            {"DATEPART(WEEKDAY, CAST('2024-03-05' AS DATE))", "2"},  // DATEFIRST 1: Monday first
-            {"DATEPART(WEEK, CAST('2024-01-07' AS DATE))", "1"},
-        });
+  check(
+      db,
+      {
+          // Text meeting a DATETIME follows DATEFORMAT dmy; DATE reads ISO text as written.
+          {"CAST('2024-03-05' AS DATETIME)", "2024-05-03 00:00:00.000"},
+          {"CAST('2024-03-05' AS DATE)", "2024-03-05"},
+          {"CAST('2024-03-05T10:00:00' AS DATETIME)", "2024-03-05 10:00:00.000"},
+          {"CAST('05/03/2024' AS DATE)", "2024-03-05"},
+          {"DATENAME(MONTH, CAST('2024-08-05' AS DATE))", "août"},
+          {"DATENAME(WEEKDAY, CAST('2024-03-05' AS DATE))", "mardi"},
+          {"DATEPART(WEEKDAY, CAST('2024-03-05' AS DATE))", "2"},  // DATEFIRST 1: Monday first
+          {"DATEPART(WEEK, CAST('2024-01-07' AS DATE))", "1"},
+          {"CAST(CAST('2024-08-05T09:07:00' AS DATETIME) AS VARCHAR(30))", "août  5 2024  9:07AM"},
+      });
   db.run("CREATE TABLE T ([d] DATETIME NULL)");
   db.run("INSERT INTO T ([d]) VALUES (?)", {std::string("2024-03-05")});
   EXPECT_EQ(db.scalar("SELECT d FROM T"), "2024-05-03 00:00:00.000");

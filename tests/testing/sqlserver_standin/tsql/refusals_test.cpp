@@ -25,9 +25,31 @@ TEST(TsqlRefusals, SqlServerErrors) {
       {"SELECT COUNT(*) FROM F_ART WHERE AR_Date >= ?", {std::string("demain")}, 241},
       {"SELECT TOP (-1) AR_Ref FROM F_ART", {}, 1014},
       {"SELECT TOP (?) AR_Ref FROM F_ART", {-5LL}, 1014},
+      // OFFSET and FETCH have errors of their own, for literals and bound values alike.
       {"SELECT AR_Ref FROM F_ART ORDER BY AR_Ref OFFSET 0 ROWS FETCH NEXT ? ROWS ONLY",
        {-1LL},
-       1014},
+       10744},
+      {"SELECT AR_Ref FROM F_ART ORDER BY AR_Ref OFFSET 0 ROWS FETCH NEXT ? ROWS ONLY",
+       {0LL},
+       10744},
+      {"SELECT AR_Ref FROM F_ART ORDER BY AR_Ref OFFSET 0 ROWS FETCH NEXT 0 ROWS ONLY", {}, 10744},
+      {"SELECT AR_Ref FROM F_ART ORDER BY AR_Ref OFFSET 1 ROWS FETCH NEXT (-2) ROWS ONLY",
+       {},
+       10744},
+      {"SELECT AR_Ref FROM F_ART ORDER BY AR_Ref OFFSET -1 ROWS", {}, 10742},
+      {"SELECT AR_Ref FROM F_ART ORDER BY AR_Ref OFFSET ? ROWS FETCH NEXT 5 ROWS ONLY",
+       {-2LL},
+       10742},
+      {"SELECT AR_Ref FROM F_ART ORDER BY AR_Ref OFFSET ? ROWS", {nullptr}, 10742},
+      {"SELECT TOP (?) AR_Ref FROM F_ART", {nullptr}, 1014},
+      // Values that do not match the insert's targets.
+      {"INSERT INTO F_ART VALUES (N'Z9')", {}, 213},
+      {"INSERT INTO F_ART SELECT AR_Ref FROM F_ART", {}, 213},
+      {"INSERT INTO F_ART (AR_Ref) VALUES (N'Z9', 'x')", {}, 110},
+      {"INSERT INTO F_ART (AR_Ref, AR_Design) VALUES (N'Z9')", {}, 109},
+      {"INSERT INTO F_ART (AR_Ref, AR_Design) SELECT AR_Ref FROM F_ART", {}, 120},
+      {"INSERT INTO F_ART (AR_Ref) SELECT AR_Ref, AR_Design FROM F_ART", {}, 121},
+      {"CREATE SCHEMA [DBO]", {}, 2714},
       {"SELECT AR_Qte * 2 AS q FROM F_ART WHERE q > 1", {}, 207},
       {"SELECT FA_Code AS f, COUNT(*) FROM F_ART GROUP BY f", {}, 207},
       {"SELECT FA_Code, COUNT(*) AS n FROM F_ART GROUP BY FA_Code HAVING n > 1", {}, 207},
@@ -60,6 +82,7 @@ TEST(TsqlRefusals, SqlServerErrors) {
       "SELECT CONCAT(FA_Code, '-', YEAR(AR_Date)) FROM F_ART GROUP BY FA_Code, YEAR(AR_Date)",
       "SELECT AR_Prix / NULLIF(AR_Qte, 0) FROM F_ART",
       "SELECT TOP (0) AR_Ref FROM F_ART",
+      "SELECT AR_Ref FROM F_ART ORDER BY AR_Ref OFFSET 0 ROWS FETCH NEXT 1 ROWS ONLY",
   };
   for (const char* sql : accepted) {
     SCOPED_TRACE(sql);
@@ -85,6 +108,14 @@ TEST(TsqlRefusals, MessagesNameTheConstruct) {
   } catch (const SqlServerError& e) {
     EXPECT_EQ(e.sqlstate(), "22012");
     EXPECT_STREQ(e.what(), "Divide by zero error encountered.");
+  }
+  try {
+    db.run("SELECT AR_Ref FROM F_ART ORDER BY AR_Ref OFFSET 0 ROWS FETCH NEXT ? ROWS ONLY", {0LL});
+    FAIL() << "accepted";
+  } catch (const SqlServerError& e) {
+    EXPECT_EQ(e.sqlstate(), "42000");
+    EXPECT_STREQ(e.what(),
+                 "The number of rows provided for a FETCH clause must be greater then zero.");
   }
   try {
     db.run("SELECT SOUNDEX('a')");

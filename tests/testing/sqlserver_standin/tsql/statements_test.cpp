@@ -73,6 +73,63 @@ TEST(TsqlStatements, SchemasTablesAndAlter) {
             "repl");
   EXPECT_EQ(db.error_of("SELECT * FROM [dbo].[T]"), 208);
   EXPECT_EQ(db.error_of("CREATE TABLE [repl].[T] ([a] INT)"), 2714);
+  try {
+    db.run("CREATE SCHEMA [Repl]");
+    FAIL() << "accepted";
+  } catch (const SqlServerError& e) {
+    EXPECT_EQ(e.native(), 2714);
+    EXPECT_STREQ(e.what(), "There is already an object named 'Repl' in the database.");
+  }
+}
+
+TEST(TsqlStatements, InsertWithoutColumnListSkipsTheIdentity) {
+  TsqlDb db;
+  create_articles(db);
+  db.run("INSERT INTO [dbo].[F_ART] VALUES (N'Z1', 'Zèbre', ?, 4, 'ANI', '2024-06-01T08:00:00')",
+         {2.5});
+  EXPECT_EQ(db.run("SELECT cbMarq, AR_Design, AR_Prix, AR_Qte, FA_Code, AR_Date FROM F_ART "
+                   "WHERE AR_Ref = 'z1'")
+                .rows,
+            (std::vector<std::vector<std::string>>{
+                {"4", "Zèbre", "2.5", "4", "ANI", "2024-06-01 08:00:00.000"}}));
+  // A table without identity takes every column; INSERT ... SELECT follows the same rule.
+  db.run("CREATE TABLE [dbo].[COPY] ([ref] NVARCHAR(19) NOT NULL, [qte] INT NULL)");
+  db.run("INSERT INTO COPY SELECT AR_Ref, AR_Qte FROM F_ART WHERE AR_Qte > 3");
+  EXPECT_EQ(db.run("SELECT ref, qte FROM COPY ORDER BY ref").rows,
+            (std::vector<std::vector<std::string>>{{"b3", "10"}, {"Z1", "4"}}));
+}
+
+// The identity's primary key keeps its name in the SQLite schema, where the
+// driver reads it for the 2627 message.
+TEST(TsqlStatements, ConstraintNamesAreKept) {
+  struct Case {
+    const char* create;
+    const char* expected;  // part of the stored definition
+  };
+  const Case cases[] = {
+      {"CREATE TABLE [T] ([cbMarq] INT IDENTITY(1,1) NOT NULL, [a] INT NULL, "
+       "CONSTRAINT [PK_T] PRIMARY KEY CLUSTERED ([cbMarq]))",
+       "\"cbMarq\" INTEGER CONSTRAINT \"PK_T\" PRIMARY KEY AUTOINCREMENT NOT NULL, \"a\" INT)"},
+      {"CREATE TABLE [T] ([cbMarq] INT IDENTITY(1,1) NOT NULL CONSTRAINT [PK_T] PRIMARY KEY, "
+       "[a] INT NULL)",
+       "\"cbMarq\" INTEGER CONSTRAINT \"PK_T\" PRIMARY KEY AUTOINCREMENT NOT NULL, \"a\" INT)"},
+      {"CREATE TABLE [T] ([cbMarq] INT IDENTITY NOT NULL, [a] INT NULL)",
+       "\"cbMarq\" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,"},
+      {"CREATE TABLE [T] ([cbMarq] INT IDENTITY NOT NULL, [a] INT NOT NULL CONSTRAINT [UQ_a] "
+       "UNIQUE CONSTRAINT [DF_a] DEFAULT (0))",
+       "\"a\" INT NOT NULL CONSTRAINT \"UQ_a\" UNIQUE CONSTRAINT \"DF_a\" DEFAULT ((0)))"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.create);
+    TsqlDb db;
+    db.run(c.create);
+    std::string stored = db.scalar("SELECT sql FROM sqlite_master WHERE name = 'T'");
+    EXPECT_NE(stored.find(c.expected), std::string::npos) << stored;
+    // The rowid alias still numbers rows, and the table takes inserts without a column list.
+    db.run("INSERT INTO T VALUES (7)");
+    db.run("INSERT INTO T VALUES (8)");
+    EXPECT_EQ(db.scalar("SELECT MAX(cbMarq) FROM T"), "2");
+  }
 }
 
 TEST(TsqlStatements, MasterDatabases) {
