@@ -49,7 +49,7 @@ struct Target {
   bool primary = false;
 };
 
-// Words of a CREATE TABLE text, names unbracketed, punctuation as single words.
+// Words of a CREATE TABLE text, names unbracketed, punctuation and comments as single words.
 std::vector<std::string> words(std::string_view sql) {
   std::vector<std::string> out;
   size_t i = 0;
@@ -57,6 +57,11 @@ std::vector<std::string> words(std::string_view sql) {
     char c = sql[i];
     if (std::isspace(static_cast<unsigned char>(c))) {
       ++i;
+    } else if (sql.substr(i, 2) == "/*") {
+      size_t end = sql.find("*/", i + 2);
+      end = end == std::string_view::npos ? sql.size() : end + 2;
+      out.emplace_back(sql.substr(i, end - i));
+      i = end;
     } else if (c == '[' || c == '"' || c == '`') {
       char close = c == '[' ? ']' : c;
       size_t end = sql.find(close, i + 1);
@@ -98,11 +103,10 @@ std::string constraint_name(const std::string& create_sql, const std::vector<std
     std::string name = w[i + 1];
     size_t j = i + 2;
     std::string kind = upper(w[j]);
-    if (kind == "PRIMARY" && j + 1 < w.size() && upper(w[j + 1]) == "KEY") {
-      if (!primary) continue;
+    bool is_primary = kind == "PRIMARY" && j + 1 < w.size() && upper(w[j + 1]) == "KEY";
+    if (is_primary) {
       j += 2;
     } else if (kind == "UNIQUE") {
-      if (primary) continue;
       ++j;
     } else {
       continue;
@@ -114,10 +118,12 @@ std::string constraint_name(const std::string& create_sql, const std::vector<std
         std::string u = upper(w[j]);
         if (w[j] != "," && u != "ASC" && u != "DESC") listed.push_back(u);
       }
+      // A primary key the translator had to store as unique.
+      is_primary = is_primary || (j + 1 < w.size() && w[j + 1] == kDemotedPrimaryKeyMark);
     } else if (definition_start < i) {
       listed.push_back(upper(w[definition_start]));  // a column constraint names its column
     }
-    if (listed == wanted) return name;
+    if (is_primary == primary && listed == wanted) return name;
   }
   return {};
 }
@@ -158,7 +164,12 @@ Target find_target(sqlite3* db, std::string_view message) {
   if (t.constraint) {
     auto sql =
         column_list(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?", t.table);
-    std::string name = sql.empty() ? "" : constraint_name(sql.front(), t.columns, t.primary);
+    std::string name;
+    if (!sql.empty() && origin == "u") {
+      name = constraint_name(sql.front(), t.columns, true);
+      t.primary = !name.empty();
+    }
+    if (!sql.empty() && name.empty()) name = constraint_name(sql.front(), t.columns, t.primary);
     t.name = !name.empty() ? name : (t.primary ? "PK__" : "UQ__") + t.table;
   }
   return t;

@@ -1538,10 +1538,12 @@ Translation Parser::create_table() {
     }
     std::string cols;
     for (const auto& c : k.columns) cols += (cols.empty() ? "" : ", ") + quote(c);
-    // The table has its rowid key already: another primary key is kept as unique.
-    std::string kind = identity.present && k.kind == "PRIMARY KEY" ? "UNIQUE" : k.kind;
-    items.push_back((k.name.empty() ? "" : "CONSTRAINT " + quote(k.name) + " ") + kind + " (" +
-                    cols + ")");
+    // The table has its rowid key already: another primary key is kept as unique,
+    // marked so the duplicate-key message still calls it a primary key.
+    bool demoted = identity.present && k.kind == "PRIMARY KEY";
+    items.push_back((k.name.empty() ? "" : "CONSTRAINT " + quote(k.name) + " ") +
+                    (demoted ? "UNIQUE" : k.kind) + " (" + cols + ")" +
+                    (demoted ? " " + std::string(kDemotedPrimaryKeyMark) : ""));
   }
   if (accept("ON")) name();
   if (accept("TEXTIMAGE_ON")) name();
@@ -1623,19 +1625,21 @@ Translation Parser::insert() {
   skip_hints();
   std::vector<Column> all = table_columns(n);
   std::vector<Column> targets;
+  auto identity = catalog_.identity_column(n.schema, n.table);
   bool listed = peek().is_symbol("(");
+  bool explicit_identity = false;
   if (accept_symbol("(")) {
     do {
       std::string c = name();
       auto it =
           std::find_if(all.begin(), all.end(), [&](const Column& x) { return iequals(x.name, c); });
       if (it == all.end()) throw SqlServerError("42S22", 207, "Invalid column name '" + c + "'.");
+      explicit_identity = explicit_identity || (identity && iequals(it->name, *identity));
       targets.push_back(*it);
     } while (accept_symbol(","));
     expect_symbol(")");
   } else {
     // Without a list SQL Server fills every column but the identity, in declaration order.
-    auto identity = catalog_.identity_column(n.schema, n.table);
     for (const auto& c : all)
       if (!identity || !iequals(c.name, *identity)) targets.push_back(c);
   }
@@ -1690,6 +1694,12 @@ Translation Parser::insert() {
   } else {
     syntax();
   }
+  // IDENTITY_INSERT is never switched on: the error comes after the statement
+  // compiled, as SQL Server raises it when the insert runs.
+  if (explicit_identity)
+    throw SqlServerError("23000", 544,
+                         "Cannot insert explicit value for identity column in table '" + n.table +
+                             "' when IDENTITY_INSERT is set to OFF.");
   return tr;
 }
 
@@ -1702,9 +1712,12 @@ Translation Parser::update() {
   Translation tr;
   tr.kind = StatementKind::Update;
   tr.sql = "UPDATE " + quote(storage(n)) + " AS " + quote(n.table) + " SET ";
+  auto identity = catalog_.identity_column(n.schema, n.table);
+  bool sets_identity = false;
   bool first = true;
   do {
     Expr target = column_ref(scope);
+    sets_identity = sets_identity || (identity && iequals(target.column_name, *identity));
     expect_symbol("=");
     Expr v = expr(scope);
     tr.sql += (first ? "" : ", ") + quote(target.column_name) + " = " + value_for(v, target.type);
@@ -1712,6 +1725,9 @@ Translation Parser::update() {
   } while (accept_symbol(","));
   if (peek().is("FROM")) unsupported("UPDATE ... FROM");
   if (accept("WHERE")) tr.sql += " WHERE " + expr(scope).sql;
+  // Checked once the statement parsed, so a syntax error is reported first.
+  if (sets_identity)
+    throw SqlServerError("42000", 8102, "Cannot update identity column '" + *identity + "'.");
   return tr;
 }
 

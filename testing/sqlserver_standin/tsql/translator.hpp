@@ -88,6 +88,12 @@ struct Session {
   std::vector<std::string> databases;   // on master: the names sys.databases lists (driver fills)
 };
 
+// SQLite has one primary key per table and a table's identity column takes it.
+// A PRIMARY KEY constraint on other columns of such a table is stored as UNIQUE
+// followed by this comment, which the driver reads to report a duplicate as a
+// PRIMARY KEY violation, as SQL Server does.
+inline constexpr std::string_view kDemotedPrimaryKeyMark = "/*PRIMARY KEY*/";
+
 // Translates one T-SQL statement. Throws SqlServerError for what SQL Server
 // would refuse and for anything outside the supported subset (message names
 // the construct).

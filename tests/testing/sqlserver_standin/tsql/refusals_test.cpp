@@ -49,6 +49,16 @@ TEST(TsqlRefusals, SqlServerErrors) {
       {"INSERT INTO F_ART (AR_Ref, AR_Design) VALUES (N'Z9')", {}, 109},
       {"INSERT INTO F_ART (AR_Ref, AR_Design) SELECT AR_Ref FROM F_ART", {}, 120},
       {"INSERT INTO F_ART (AR_Ref) SELECT AR_Ref, AR_Design FROM F_ART", {}, 121},
+      // The identity is SQL Server's to number (IDENTITY_INSERT is never on)...
+      {"UPDATE F_ART SET cbMarq = 5 WHERE AR_Ref = 'A1'", {}, 8102},
+      {"UPDATE [dbo].[F_ART] SET AR_Qte = 1, [CBMARQ] = cbMarq + ?", {1LL}, 8102},
+      {"INSERT INTO F_ART (cbMarq, AR_Ref) VALUES (9, N'Z9')", {}, 544},
+      {"INSERT INTO F_ART (AR_Ref, [CbMarq]) SELECT CONCAT(AR_Ref, 'x'), cbMarq + 10 FROM F_ART",
+       {},
+       544},
+      // ... but a statement that does not compile fails on that first.
+      {"INSERT INTO F_ART (cbMarq, AR_Ref) VALUES (9)", {}, 109},
+      {"UPDATE F_ART SET cbMarq = 5 WHERE AR_Nope = 1", {}, 207},
       {"CREATE SCHEMA [DBO]", {}, 2714},
       {"SELECT AR_Qte * 2 AS q FROM F_ART WHERE q > 1", {}, 207},
       {"SELECT FA_Code AS f, COUNT(*) FROM F_ART GROUP BY f", {}, 207},
@@ -82,6 +92,7 @@ TEST(TsqlRefusals, SqlServerErrors) {
       "SELECT CONCAT(FA_Code, '-', YEAR(AR_Date)) FROM F_ART GROUP BY FA_Code, YEAR(AR_Date)",
       "SELECT AR_Prix / NULLIF(AR_Qte, 0) FROM F_ART",
       "SELECT TOP (0) AR_Ref FROM F_ART",
+      "UPDATE F_ART SET AR_Qte = cbMarq WHERE cbMarq = 1",
       "SELECT AR_Ref FROM F_ART ORDER BY AR_Ref OFFSET 0 ROWS FETCH NEXT 1 ROWS ONLY",
   };
   for (const char* sql : accepted) {
@@ -116,6 +127,23 @@ TEST(TsqlRefusals, MessagesNameTheConstruct) {
     EXPECT_EQ(e.sqlstate(), "42000");
     EXPECT_STREQ(e.what(),
                  "The number of rows provided for a FETCH clause must be greater then zero.");
+  }
+  try {
+    db.run("UPDATE F_ART SET CBMARQ = 1");
+    FAIL() << "accepted";
+  } catch (const SqlServerError& e) {
+    EXPECT_EQ(e.sqlstate(), "42000");
+    EXPECT_STREQ(e.what(), "Cannot update identity column 'cbMarq'.");
+  }
+  try {
+    db.run("INSERT INTO [dbo].[F_ART] ([cbMarq], [AR_Ref]) VALUES (?, ?)",
+           {9LL, std::string("Z9")});
+    FAIL() << "accepted";
+  } catch (const SqlServerError& e) {
+    EXPECT_EQ(e.sqlstate(), "23000");
+    EXPECT_STREQ(e.what(),
+                 "Cannot insert explicit value for identity column in table 'F_ART' when "
+                 "IDENTITY_INSERT is set to OFF.");
   }
   try {
     db.run("SELECT SOUNDEX('a')");

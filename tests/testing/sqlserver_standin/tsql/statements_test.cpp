@@ -115,6 +115,10 @@ TEST(TsqlStatements, ConstraintNamesAreKept) {
        "\"cbMarq\" INTEGER CONSTRAINT \"PK_T\" PRIMARY KEY AUTOINCREMENT NOT NULL, \"a\" INT)"},
       {"CREATE TABLE [T] ([cbMarq] INT IDENTITY NOT NULL, [a] INT NULL)",
        "\"cbMarq\" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,"},
+      // The identity holds SQLite's one primary key: another is stored unique, and marked.
+      {"CREATE TABLE [T] ([cbMarq] INT IDENTITY NOT NULL, [a] INT NOT NULL, "
+       "CONSTRAINT [PK_T] PRIMARY KEY NONCLUSTERED ([a] ASC))",
+       "CONSTRAINT \"PK_T\" UNIQUE (\"a\") /*PRIMARY KEY*/)"},
       {"CREATE TABLE [T] ([cbMarq] INT IDENTITY NOT NULL, [a] INT NOT NULL CONSTRAINT [UQ_a] "
        "UNIQUE CONSTRAINT [DF_a] DEFAULT (0))",
        "\"a\" INT NOT NULL CONSTRAINT \"UQ_a\" UNIQUE CONSTRAINT \"DF_a\" DEFAULT ((0)))"},
