@@ -12,7 +12,7 @@ namespace standin::odbc {
 namespace {
 
 DriverError cast_error() {
-  return driver_error("22018", "Invalid character value for cast specification");
+  return driver_error("22018", "Invalid character value for the requested conversion");
 }
 DriverError restricted_type() {
   return driver_error("07006", "Restricted data type attribute violation");
