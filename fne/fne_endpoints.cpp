@@ -163,19 +163,14 @@ Json _q_fne_refund_allocation(const Json& params) {
 }  // namespace
 
 Json converter_settings(const Json& sql_settings) {
-  const auto first_set = [&sql_settings](std::initializer_list<std::string_view> keys,
-                                         Json fallback) -> Json {
-    for (const std::string_view key : keys) {
-      if (is_set(member(sql_settings, key))) return member(sql_settings, key);
-    }
-    return fallback;
-  };
+  const Json& driver =
+      first_set({&member(sql_settings, "db_driver"), &member(sql_settings, "driver")});
   return Json{
       {"server", member(sql_settings, "server")},
       {"database", member(sql_settings, "database")},
-      {"user", first_set({"username", "user"}, nullptr)},
+      {"user", first_set({&member(sql_settings, "username"), &member(sql_settings, "user")})},
       {"password", member(sql_settings, "password")},
-      {"driver", first_set({"db_driver", "driver"}, "ODBC Driver 17 for SQL Server")},
+      {"driver", driver.is_null() ? Json("ODBC Driver 17 for SQL Server") : driver},
       {"auth_type", is_set(member(sql_settings, "trusted_connection")) ? "windows" : "sql"},
   };
 }

@@ -1,5 +1,6 @@
 #include "fne/fne_refund_allocation.hpp"
 
+#include "fne/text_utils.hpp"
 #include "runtime/core/values.hpp"
 
 #include <fmt/format.h>
@@ -22,10 +23,6 @@ struct Candidate {
   std::string reference_key;
   std::string description_key;
 };
-
-bool absent_or_empty(const Json& value) {
-  return value.is_null() || (value.is_string() && value.get_ref<const std::string&>().empty());
-}
 
 }  // namespace
 
@@ -113,7 +110,7 @@ std::pair<Json, std::vector<std::string>> allocate_refund_items(const Json& sage
     const double requested = quantity.is_number() ? std::abs(quantity.get<double>()) : 0.0;
     if (requested <= 0) continue;
     const Json& reference = member(sage, "reference");
-    const Json& name = absent_or_empty(reference) ? member(sage, "description") : reference;
+    const Json& name = null_or_empty(reference) ? member(sage, "description") : reference;
 
     std::vector<const Candidate*> matches;
     const std::string reference_key = document_key(reference);

@@ -24,10 +24,6 @@ std::string invoice_type_for(const Json& header, std::int64_t do_type,
   return do_type == 4 || do_type == 5 ? "refund" : "sale";
 }
 
-bool has_regime_label(const std::string& label) {
-  return contains(label, "Regime") || contains(label, "Régime");
-}
-
 struct CustomerFields {
   Json name;
   Json phone;

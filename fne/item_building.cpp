@@ -49,8 +49,7 @@ bool carries_amounts(const Json& rows) {
   return std::any_of(rows.begin(), rows.end(), [](const Json& row) {
     if (!row.is_object()) return false;
     for (const char* key : {"base", "amount"}) {
-      const Json& v = member(row, key);
-      if (!v.is_null() && !(v.is_string() && v.get_ref<const std::string&>().empty())) return true;
+      if (!null_or_empty(member(row, key))) return true;
     }
     return false;
   });

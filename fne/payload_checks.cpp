@@ -1,6 +1,7 @@
 #include "fne/payload_checks.hpp"
 
 #include "fne/fne_errors.hpp"
+#include "fne/text_utils.hpp"
 #include "runtime/core/values.hpp"
 
 #include <fmt/format.h>
@@ -48,10 +49,6 @@ bool one_of(std::string_view value, const std::array<std::string_view, N>& set) 
   return std::find(set.begin(), set.end(), value) != set.end();
 }
 
-bool is_empty(const Json& value) {
-  return value.is_null() || (value.is_string() && value.get_ref<const std::string&>().empty());
-}
-
 std::optional<double> as_number(const Json& value) {
   if (value.is_boolean()) return std::nullopt;
   try {
@@ -75,7 +72,7 @@ void check_custom_taxes(const Json& taxes, const std::string& prefix, const Json
     const Json& tax = taxes[c];
     const std::string where = fmt::format("{}customTaxes[{}]", prefix, c);
     if (!tax.is_object()) fail(where + " doit être un objet");
-    if (is_empty(member(tax, "name")) || member(tax, "amount").is_null()) {
+    if (null_or_empty(member(tax, "name")) || member(tax, "amount").is_null()) {
       fail(where + " manque 'name' ou 'amount'");
     }
     if (!as_number(tax["amount"])) fail(where + ".amount doit être numérique");
@@ -135,7 +132,7 @@ void check_item(const Json& item, std::size_t i, bool purchase) {
 
 void _validate_invoice_data(Json& data) {
   for (const std::string_view field : kRequired) {
-    if (is_empty(member(data, field))) {
+    if (null_or_empty(member(data, field))) {
       fail(fmt::format("Champ obligatoire manquant: {}", field), Json{{"field", field}});
     }
   }

@@ -4,6 +4,7 @@
 #include "fne/text_utils.hpp"
 #include "runtime/core/log.hpp"
 #include "runtime/core/values.hpp"
+#include "runtime/sql/source_config.hpp"
 
 #include <fmt/format.h>
 
@@ -56,8 +57,9 @@ std::string fne_connection_string(const Json& config) {
   std::string driver = member(config, "driver").is_null() ? std::string("SQL Server")
                                                           : to_text(member(config, "driver"));
   if (!driver.empty() && driver.front() != '{') driver = "{" + driver + "}";
-  const std::string server = to_text(member(config, "server"));
-  const std::string database = to_text(member(config, "database"));
+  // Values are braced when needed so a ';' in a password cannot add keywords.
+  const std::string server = sql::odbc_value(to_text(member(config, "server")));
+  const std::string database = sql::odbc_value(to_text(member(config, "database")));
   std::string out;
   if (to_lower(to_text(member(config, "auth_type"))) == "windows") {
     out = fmt::format(
@@ -67,8 +69,8 @@ std::string fne_connection_string(const Json& config) {
   } else {
     out = fmt::format(
         "DRIVER={};SERVER={};DATABASE={};UID={};PWD={};Encrypt=no;TrustServerCertificate=yes;",
-        driver, server, database, to_text(member(config, "user")),
-        to_text(member(config, "password")));
+        driver, server, database, sql::odbc_value(to_text(member(config, "user"))),
+        sql::odbc_value(to_text(member(config, "password"))));
   }
   return out + "MultipleActiveResultSets=True;";
 }
@@ -155,8 +157,7 @@ Json SageToFneConverter::get_client_info(const std::string& ct_num) {
       const std::string label = trimmed_text(row["CI_Intitule"]);
       const std::string value = trimmed_text(row["CI_Valeur"]);
       if (value.empty()) continue;
-      if (!client.contains("CT_Regime") &&
-          (contains(label, "Regime") || contains(label, "Régime"))) {
+      if (!client.contains("CT_Regime") && has_regime_label(label)) {
         client["CT_Regime"] = value;
       }
       client["informations_libres"].push_back(Json{{"intitule", label}, {"valeur", value}});

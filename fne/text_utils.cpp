@@ -74,9 +74,7 @@ std::int64_t int_or_zero(const Json& value) {
 std::string trimmed_text(const Json& value) { return trim(to_text(value)); }
 
 std::string _clean_string(const Json& text, std::optional<std::size_t> max_len) {
-  if (text.is_null() || (text.is_string() && text.get_ref<const std::string&>().empty())) {
-    return "";
-  }
+  if (null_or_empty(text)) return "";
   static const boost::regex line_break(R"(<(?:br|BR)\s*/?>)");
   static const boost::regex tag("<[^>]*>");
   static const boost::regex breaks("[\r\n]");

@@ -24,6 +24,14 @@ std::string trimmed_text(const Json& value);
 inline bool contains(std::string_view text, std::string_view needle) {
   return text.find(needle) != std::string_view::npos;
 }
+// Null or the empty text.
+inline bool null_or_empty(const Json& value) {
+  return value.is_null() || (value.is_string() && value.get_ref<const std::string&>().empty());
+}
+// A free-information label naming the tax regime (accented or not).
+inline bool has_regime_label(std::string_view label) {
+  return contains(label, "Regime") || contains(label, "Régime");
+}
 
 // Cleans a free-text field for the FNE service: line-break tags become blanks,
 // other tags go, white space collapses, and the text is cut to `max_len`

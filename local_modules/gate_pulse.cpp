@@ -14,11 +14,6 @@ namespace bridge::local {
 
 namespace {
 
-std::int64_t integer_param(const Json& params, const char* key, std::int64_t fallback) {
-  const Json& value = member(params, key);
-  return value.is_null() ? fallback : read_int(value);
-}
-
 // Invalid UTF-8 sequences become U+FFFD.
 std::string as_utf8(const std::string& bytes) {
   std::string text;
@@ -53,10 +48,10 @@ Json _w_fitness_gate_pulse(const std::string& method, const Json& params,
   if (protocol != "http" && protocol != "https") {
     throw BridgeError("Protocol invalide: utiliser http ou https");
   }
-  const std::int64_t port = integer_param(params, "port", 80);
+  const std::int64_t port = integer_or(params, "port", 80);
   const std::int64_t duration =
-      std::clamp<std::int64_t>(integer_param(params, "duration_ms", 3000), 100, 30000);
-  const std::int64_t relay = integer_param(params, "relay_pin", 1);
+      std::clamp<std::int64_t>(integer_or(params, "duration_ms", 3000), 100, 30000);
+  const std::int64_t relay = integer_or(params, "relay_pin", 1);
   const Json& name_value = member(params, "gate_name");
   const std::string gate_name = is_set(name_value) ? to_text(name_value) : "Porte";
 

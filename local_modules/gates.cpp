@@ -17,13 +17,12 @@ const Json& first_set(const Json& entry, const char* key, const char* fallback_k
   return is_set(value) ? value : member(entry, fallback_key);
 }
 
-// Numeric settings: the default when absent (or null), else read as an integer.
-std::int64_t integer_or(const Json& entry, const char* key, std::int64_t fallback) {
-  const Json& value = member(entry, key);
+}  // namespace
+
+std::int64_t integer_or(const Json& object, const char* key, std::int64_t fallback) {
+  const Json& value = member(object, key);
   return value.is_null() ? fallback : read_int(value);
 }
-
-}  // namespace
 
 Json configured_gates() {
   Json config = Json::object();

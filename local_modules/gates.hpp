@@ -22,6 +22,10 @@ Json gate_description(const Json& entry, std::int64_t position);
 // skipped but keep their place in the numbering.
 Json _sq_gmao_gates(const Json& params);
 
+// The integer under `key`: `fallback` when absent (or null), else read as an
+// integer (BridgeError when it holds none).
+std::int64_t integer_or(const Json& object, const char* key, std::int64_t fallback);
+
 // True when a configured gate has the controller address `ip` (compared
 // trimmed, ignoring letter case) and the port `port` (default 80).
 bool is_configured_controller(const std::string& ip, std::int64_t port);

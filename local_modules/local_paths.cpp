@@ -19,8 +19,14 @@ bool path_exists(const fs::path& path) {
   return fs::exists(path, ec);
 }
 
-// The configured entry for `db_key` as written, when it is set and exists.
-std::optional<std::string> configured_path(const std::string& db_key) {
+struct Candidate {
+  std::string name;  // as configured or found, which is what callers open
+  fs::path path;     // where it is, for the duplicate check and the probe
+};
+
+// The configured entry for `db_key` (as written, and where it is) when it is
+// set and exists.
+std::optional<Candidate> configured_path(const std::string& db_key) {
   try {
     const Json config = paths::load_json_config("bridge_config.json");
     const Json& sqlite_paths = member(config, "sqlite_paths");
@@ -30,7 +36,7 @@ std::optional<std::string> configured_path(const std::string& db_key) {
     const std::string text = to_text(value);
     fs::path path = platform::path_from_utf8(text);
     if (path.is_relative()) path = platform::current_layout().working_dir / path;
-    if (path_exists(path)) return text;
+    if (path_exists(path)) return Candidate{text, path};
   } catch (const std::exception&) {
     // An unreadable configuration only means there is no configured path.
   }
@@ -66,7 +72,7 @@ std::optional<fs::path> find_in_base_dirs(const fs::path& relative) {
 
 std::optional<std::string> _get_configured_db_path(const std::string& db_key,
                                                    const std::vector<std::string>& fallback_names) {
-  if (auto configured = configured_path(db_key)) return configured;
+  if (auto configured = configured_path(db_key)) return configured->name;
   for (const std::string& name : fallback_names) {
     if (auto found = find_in_base_dirs(platform::path_from_utf8(name))) {
       return platform::path_to_utf8(*found);
@@ -99,10 +105,6 @@ std::string _tva_db() {
 }
 
 std::string _camions_db(std::chrono::milliseconds probe_timeout) {
-  struct Candidate {
-    std::string name;  // as configured or found, which is what callers open
-    fs::path path;     // where it is, for the duplicate check and the probe
-  };
   std::vector<Candidate> candidates;
   std::set<fs::path> seen;
   const auto add = [&](const std::string& name, const fs::path& path) {
@@ -111,11 +113,7 @@ std::string _camions_db(std::chrono::milliseconds probe_timeout) {
     if (ec) resolved = path;
     if (seen.insert(resolved).second) candidates.push_back({name, path});
   };
-  if (auto configured = configured_path("camions")) {
-    fs::path path = platform::path_from_utf8(*configured);
-    if (path.is_relative()) path = platform::current_layout().working_dir / path;
-    add(*configured, path);
-  }
+  if (auto configured = configured_path("camions")) add(configured->name, configured->path);
   for (const char* name : {"data/camions.db", "modules/camions/camions.db", "camions.db"}) {
     for (const fs::path& dir : base_search_dirs()) {
       const fs::path candidate = dir / name;

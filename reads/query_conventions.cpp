@@ -51,8 +51,11 @@ std::int64_t _safe_int(const Json& value, std::int64_t fallback) {
 std::int64_t _top(const Json& params) { return _safe_int(member(params, "limit"), kDefaultLimit); }
 
 std::int64_t read_offset(const Json& params) {
-  const Json& offset = member(params, "offset");
-  return _safe_int(is_set(offset) ? offset : member(params, "skip"), 0);
+  return _safe_int(first_set({&member(params, "offset"), &member(params, "skip")}), 0);
+}
+
+bool given(const Json& value) {
+  return !value.is_null() && !(value.is_string() && value.get_ref<const std::string&>().empty());
 }
 
 std::optional<std::string> text_param(const Json& params, std::string_view key) {

@@ -34,6 +34,9 @@ std::int64_t _top(const Json& params);
 // Rows to skip: `offset`, or `skip` when `offset` is unset (absent, null, "", 0).
 std::int64_t read_offset(const Json& params);
 
+// A request value counts as given unless absent, null or the empty text.
+bool given(const Json& value);
+
 // Text of `params[key]`, or nullopt when absent, null or empty.
 std::optional<std::string> text_param(const Json& params, std::string_view key);
 

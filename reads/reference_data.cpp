@@ -58,10 +58,7 @@ Json _q_articles(const SqlAccess& db, const Json& params) {
 // `domaine`: 0 unless given; anything but an integer fails the request.
 std::int64_t read_domaine(const Json& params) {
   const Json& value = member(params, "domaine");
-  if (value.is_null() || (value.is_string() && value.get<std::string>().empty())) {
-    return sage::domaine::kVente;
-  }
-  return read_int(value);
+  return given(value) ? read_int(value) : sage::domaine::kVente;
 }
 
 // The VAT rate follows Sage's chain: the third party's accounting category,

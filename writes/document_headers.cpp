@@ -18,6 +18,7 @@ namespace bridge::writes {
 
 namespace {
 
+using reads::given;
 using sql::SqlParam;
 
 // A generated number can be taken by another writer before the insert: the
@@ -37,11 +38,6 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
     if (end == std::string_view::npos) return parts;
     start = end + 1;
   }
-}
-
-// A payload value counts as given unless null or the empty text.
-bool given(const Json& value) {
-  return !value.is_null() && !(value.is_string() && value.get_ref<const std::string&>().empty());
 }
 
 // A payload value bound as it was sent.

@@ -1,5 +1,6 @@
 #include "writes/document_lines.hpp"
 
+#include "reads/query_conventions.hpp"
 #include "runtime/core/log.hpp"
 #include "runtime/core/values.hpp"
 #include "runtime/sage/codes.hpp"
@@ -160,10 +161,7 @@ Json insert_line(const sql::SqlAccess& db, const Json& payload) {
   const Json& design = member(payload, "DL_Design");
   const std::string designation = design.is_null() ? "Nouvelle ligne" : to_text(design);
   const Json& depot = member(payload, "DE_No");
-  const std::int64_t depot_no =
-      depot.is_null() || (depot.is_string() && depot.get_ref<const std::string&>().empty())
-          ? 0
-          : read_int(depot);
+  const std::int64_t depot_no = reads::given(depot) ? read_int(depot) : 0;
 
   std::int64_t ligne = 0;
   write_with_totals(db, piece, payload, [&](sql::Connection& connection, const DocumentKey& key) {

@@ -100,6 +100,7 @@ std::tm local_time(Clock::time_point when) {
 // The numbering row's values; each keeps its default when the row is missing
 // or a value cannot be read.
 struct Numbering {
+  bool has_row = false;  // the type has an F_ENUMDOC row to advance
   std::string prefix;
   std::string suffix;
   std::int64_t stored = 0;
@@ -134,6 +135,7 @@ Numbering read_numbering(const sql::SqlAccess& db, int domaine, int doc_type) {
   try {
     const auto row = numbering_row(db, domaine, doc_type);
     if (!row) return numbering;
+    numbering.has_row = true;
     numbering.prefix = row_prefix(*row, domaine, doc_type);
     numbering.suffix = to_text((*row)["EN_Suffixe"]);
     numbering.stored = stored_int((*row)["EN_Numero"], 1);
@@ -143,6 +145,24 @@ Numbering read_numbering(const sql::SqlAccess& db, int domaine, int doc_type) {
     log::debug("Numérotation F_ENUMDOC indisponible ({}/{}): {}", domaine, doc_type, error.what());
   }
   return numbering;
+}
+
+std::string preview_with(const sql::SqlAccess& db, const Numbering& numbering, int domaine,
+                         int doc_type, Clock::time_point now) {
+  const std::int64_t from_docs =
+      _next_piece_number_from_docs(db, domaine, doc_type, numbering.prefix, numbering.suffix);
+  std::int64_t base = std::max(numbering.stored, from_docs);
+  const std::tm local = local_time(now);
+  if (base == 0) base = (local.tm_year + 1900) * 10000LL + 1;
+
+  for (int step = 0; step < kCandidates; ++step) {
+    const std::string candidate =
+        _build_piece_candidate(numbering.prefix, numbering.suffix, base + step, numbering.width);
+    if (char_count(candidate) > kMaxPieceLength) continue;
+    if (!_piece_exists(db, candidate, domaine, doc_type)) return candidate;
+  }
+  // Every candidate taken: a time stamp, not checked; the unique index has the last word.
+  return cut_chars(fmt::format("{}{:%y%m%d%H%M%S}", numbering.prefix, local), kMaxPieceLength);
 }
 
 }  // namespace
@@ -217,34 +237,20 @@ std::int64_t _next_piece_number_from_docs(const sql::SqlAccess& db, int domaine,
 
 std::string _preview_piece(const sql::SqlAccess& db, int domaine, int doc_type,
                            Clock::time_point now) {
-  const Numbering numbering = read_numbering(db, domaine, doc_type);
-  const std::int64_t from_docs =
-      _next_piece_number_from_docs(db, domaine, doc_type, numbering.prefix, numbering.suffix);
-  std::int64_t base = std::max(numbering.stored, from_docs);
-  const std::tm local = local_time(now);
-  if (base == 0) base = (local.tm_year + 1900) * 10000LL + 1;
-
-  for (int step = 0; step < kCandidates; ++step) {
-    const std::string candidate =
-        _build_piece_candidate(numbering.prefix, numbering.suffix, base + step, numbering.width);
-    if (char_count(candidate) > kMaxPieceLength) continue;
-    if (!_piece_exists(db, candidate, domaine, doc_type)) return candidate;
-  }
-  // Every candidate taken: a time stamp, not checked; the unique index has the last word.
-  return cut_chars(fmt::format("{}{:%y%m%d%H%M%S}", numbering.prefix, local), kMaxPieceLength);
+  return preview_with(db, read_numbering(db, domaine, doc_type), domaine, doc_type, now);
 }
 
+// The numbering row is read once, for the preview and for its update.
 std::string _generate_piece(const sql::SqlAccess& db, int domaine, int doc_type,
                             Clock::time_point now) {
-  std::string piece = _preview_piece(db, domaine, doc_type, now);
+  const Numbering numbering = read_numbering(db, domaine, doc_type);
+  std::string piece = preview_with(db, numbering, domaine, doc_type, now);
+  if (!numbering.has_row) return piece;
   try {
-    if (const auto row = numbering_row(db, domaine, doc_type)) {
-      const std::string prefix = row_prefix(*row, domaine, doc_type);
-      const std::string suffix = to_text((*row)["EN_Suffixe"]);
-      const std::int64_t counter = _extract_piece_number(piece, prefix, suffix).value_or(0);
-      db._exec_write("UPDATE F_ENUMDOC SET EN_Numero = ? WHERE DO_Domaine = ? AND DO_Type = ?",
-                     {counter + 1, domaine, doc_type});
-    }
+    const std::int64_t counter =
+        _extract_piece_number(piece, numbering.prefix, numbering.suffix).value_or(0);
+    db._exec_write("UPDATE F_ENUMDOC SET EN_Numero = ? WHERE DO_Domaine = ? AND DO_Type = ?",
+                   {counter + 1, domaine, doc_type});
   } catch (const std::exception& error) {
     // The number stays usable: the duplicate-key retry of the insert covers a stale row.
     log::warning("⚠️ Mise à jour F_ENUMDOC ignorée ({}/{}): {}", domaine, doc_type,

@@ -49,10 +49,6 @@ std::optional<std::string> document_action_piece(std::string_view endpoint,
   return std::string(endpoint.substr(kDocumentsPrefix.size(), endpoint.size() - outer));
 }
 
-std::string id_text(const Json& request_id) {
-  return request_id.is_string() ? request_id.get<std::string>() : dump_log(request_id);
-}
-
 // A handler result is sent as JSON, which has no NaN or infinity: such a
 // value is the handler's fault, reported as its failure.
 void require_finite(const Json& result) {
@@ -91,6 +87,10 @@ void log_trace(std::exception_ptr error) {
 }
 
 }  // namespace
+
+std::string request_id_text(const Json& request_id) {
+  return request_id.is_string() ? request_id.get<std::string>() : dump_log(request_id);
+}
 
 Dispatcher::Dispatcher(RouteTables routes, const ClientSettings& settings,
                        asio::thread_pool& workers)
@@ -173,7 +173,7 @@ asio::awaitable<Json> Dispatcher::handle_request(Json message) {
     endpoint = "sage/document_duplicate";
   }
 
-  log::info("📥 Requête reçue: {} → {} {}", id_text(request_id), method, endpoint);
+  log::info("📥 Requête reçue: {} → {} {}", request_id_text(request_id), method, endpoint);
 
   std::exception_ptr failure;
   try {

@@ -25,6 +25,9 @@ class MalformedRequest : public BridgeError {
   using BridgeError::BridgeError;
 };
 
+// A request id as log lines show it: text as is, any other value as JSON.
+std::string request_id_text(const Json& request_id);
+
 // Turns one request message into its response envelope: picks read or write,
 // finds the handler, runs it on the worker pool, wraps the outcome.
 class Dispatcher {

@@ -33,10 +33,6 @@ using asio::use_awaitable;
 constexpr std::string_view kConnectPath = "/api/v1/bridge/connect";
 constexpr std::string_view kRegisterPath = "/api/v1/bridge/register-key";
 
-std::string id_text(const Json& request_id) {
-  return request_id.is_string() ? request_id.get<std::string>() : dump_log(request_id);
-}
-
 bool is_rejection(bool handshake_refused, const std::string& text) {
   return handshake_refused || text.find("403") != std::string::npos ||
          to_lower(text).find("rejected") != std::string::npos;
@@ -339,7 +335,7 @@ asio::awaitable<void> BridgeWebSocketClient::serve(std::shared_ptr<Link> link) {
                      {"timestamp", iso_timestamp_now()}};
     // The next frame is read only once this one has left.
     co_await link->send(dump_frame(response));
-    log::info("📤 Réponse envoyée: {}", id_text(request_id));
+    log::info("📤 Réponse envoyée: {}", request_id_text(request_id));
   }
 }
 

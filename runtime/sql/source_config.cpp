@@ -5,23 +5,11 @@
 #include "runtime/core/values.hpp"
 
 #include <algorithm>
-#include <initializer_list>
 #include <utility>
 
 namespace bridge::sql {
 
 namespace {
-
-using Link = std::pair<const Json*, std::string_view>;
-
-// The first set value of a fallback chain, or null.
-Json first_set(std::initializer_list<Link> chain) {
-  for (const auto& [object, key] : chain) {
-    const Json& value = member(*object, key);
-    if (is_set(value)) return value;
-  }
-  return nullptr;
-}
 
 const Json& object_or_empty(const Json& value) {
   static const Json kEmpty = Json::object();
@@ -91,19 +79,15 @@ std::optional<Json> _get_replica_source_sql_config(const Json& settings) {
   const Json& r = object_or_empty(member(s, "replication"));
   const Json& t = object_or_empty(member(r, "target"));
   const Json& q = object_or_empty(member(s, "replica_source"));
-  Json server = first_set({{&q, "server"},
-                           {&s, "replica_server"},
-                           {&r, "target_server"},
-                           {&t, "server"},
-                           {&s, "server"}});
-  Json database = first_set(
-      {{&q, "database"}, {&s, "replica_database"}, {&r, "target_database"}, {&t, "database"}});
+  Json server =
+      first_set({&member(q, "server"), &member(s, "replica_server"), &member(r, "target_server"),
+                 &member(t, "server"), &member(s, "server")});
+  Json database = first_set({&member(q, "database"), &member(s, "replica_database"),
+                             &member(r, "target_database"), &member(t, "database")});
   if (!is_set(server) || !is_set(database)) return std::nullopt;
-  Json driver = first_set({{&q, "db_driver"},
-                           {&s, "replica_db_driver"},
-                           {&r, "target_db_driver"},
-                           {&t, "db_driver"},
-                           {&s, "db_driver"}});
+  Json driver =
+      first_set({&member(q, "db_driver"), &member(s, "replica_db_driver"),
+                 &member(r, "target_db_driver"), &member(t, "db_driver"), &member(s, "db_driver")});
   const bool trusted = has_key(q, "trusted_connection")
                            ? is_set(member(q, "trusted_connection"))
                            : flag(r, "target_trusted_connection", true);
@@ -115,10 +99,12 @@ std::optional<Json> _get_replication_target_sql_config(const Json& settings) {
   const Json& s = settings;
   const Json& r = object_or_empty(member(s, "replication"));
   const Json& t = object_or_empty(member(r, "target"));
-  Json server = first_set({{&r, "target_server"}, {&t, "server"}, {&s, "server"}});
-  Json database = first_set({{&r, "target_database"}, {&t, "database"}});
+  Json server =
+      first_set({&member(r, "target_server"), &member(t, "server"), &member(s, "server")});
+  Json database = first_set({&member(r, "target_database"), &member(t, "database")});
   if (!is_set(server) || !is_set(database)) return std::nullopt;
-  Json driver = first_set({{&r, "target_db_driver"}, {&t, "db_driver"}, {&s, "db_driver"}});
+  Json driver =
+      first_set({&member(r, "target_db_driver"), &member(t, "db_driver"), &member(s, "db_driver")});
   return make_config(std::move(server), std::move(database), std::move(driver),
                      flag(r, "target_trusted_connection", true), t, _get_sql_login_timeout(t, s));
 }

@@ -16,46 +16,16 @@
 #include <filesystem>
 #include <string>
 
-#include "testing/sage_db/odbc_connection.hpp"
-#include "testing/sage_db/sql_script.hpp"
-#include "testing/sqlserver_standin/driver/odbc_env.hpp"
+#include "testing/sage_db/sage_db.hpp"
+#include "testing/sqlserver_standin/driver/server_folder.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The folder the stand-in maps a server name to (same rule as the driver).
-std::string server_folder(std::string server) {
-  for (char& c : server) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                       c == '.' || c == '_' || c == '-';
-    if (!plain) c = '_';
-  }
-  return server;
-}
-
 std::string connection_string(const std::string& server, const std::string& database) {
   return fmt::format("DRIVER={{{}}};SERVER={};DATABASE={};Trusted_Connection=yes;",
                      standin::OdbcTestEnv::all_driver_names().front(), server, database);
-}
-
-// Runs a script on one connection; with `one_transaction` its statements
-// commit together, so hundreds of inserts cost one commit.
-void run_script(const std::string& connection, const fs::path& path, bool one_transaction) {
-  const auto statements = standin::read_script(path);
-  standin::TestOdbcConnection conn(connection);
-  if (one_transaction) conn.set_autocommit(false);
-  for (size_t i = 0; i < statements.size(); ++i) {
-    try {
-      conn.execute(statements[i]);
-    } catch (const standin::OdbcError& e) {
-      const auto head = statements[i].substr(0, statements[i].find('\n'));
-      throw std::runtime_error(fmt::format("{} (instruction {} de {}: {})", e.what(), i + 1,
-                                           path.filename().string(), head));
-    }
-  }
-  if (one_transaction) conn.commit();
-  fmt::print("   {}: {} instructions\n", path.filename().string(), statements.size());
 }
 
 }  // namespace
@@ -72,7 +42,7 @@ int main(int argc, char** argv) {
     if (!std::getenv("ODBCSYSINI")) {
       throw std::runtime_error("ODBCSYSINI n'est pas défini: le pilote stand-in n'est pas déclaré");
     }
-    const fs::path server_dir = data_dir / server_folder(server);
+    const fs::path server_dir = data_dir / standin::odbc::server_folder_name(server);
     const fs::path file = server_dir / (database + ".sqlite");
     fs::create_directories(server_dir);
     // A second run starts from scratch rather than failing on the existing database.
@@ -84,8 +54,12 @@ int main(int argc, char** argv) {
       master.execute(fmt::format("CREATE DATABASE [{}]", database));
     }
     const std::string connection = connection_string(server, database);
-    run_script(connection, SAGE_SCHEMA_SQL, false);
-    run_script(connection, SAGE_DEMO_DATA_SQL, true);
+    const auto load = [&](const fs::path& script, bool one_transaction) {
+      fmt::print("   {}: {} instructions\n", script.filename().string(),
+                 standin::run_script(connection, script, one_transaction));
+    };
+    load(SAGE_SCHEMA_SQL, false);
+    load(SAGE_DEMO_DATA_SQL, true);
     fmt::print("   Base {} créée sur le serveur {}: {}\n", database, server, file.string());
     return 0;
   } catch (const std::exception& e) {

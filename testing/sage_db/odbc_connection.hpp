@@ -8,25 +8,16 @@
 #include <sqlext.h>
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "testing/sqlserver_standin/tsql/sql_server_error.hpp"
+
 namespace standin {
 
 // A failed ODBC call, with the first diagnostic record of the handle.
-class OdbcError : public std::runtime_error {
- public:
-  OdbcError(std::string sqlstate, int native, const std::string& message)
-      : std::runtime_error(message), sqlstate_(std::move(sqlstate)), native_(native) {}
-  const std::string& sqlstate() const { return sqlstate_; }
-  int native() const { return native_; }
-
- private:
-  std::string sqlstate_;
-  int native_;
-};
+using OdbcError = SqlServerError;
 
 // Owns one ODBC handle and frees it (after its children, by declaration order).
 class OdbcHandle {

@@ -112,13 +112,14 @@ long long SageTestDatabase::scalar(std::string_view sql) const {
   return std::stoll(*rows.front().front());
 }
 
-void SageTestDatabase::run_script(const std::filesystem::path& path, bool one_transaction) const {
-  auto statements = read_script(path);
-  auto conn = connect();
-  if (one_transaction) conn->set_autocommit(false);
+size_t run_script(const std::string& connection_string, const std::filesystem::path& path,
+                  bool one_transaction) {
+  const auto statements = read_script(path);
+  TestOdbcConnection conn(connection_string);
+  if (one_transaction) conn.set_autocommit(false);
   for (size_t i = 0; i < statements.size(); ++i) {
     try {
-      conn->execute(statements[i]);
+      conn.execute(statements[i]);
     } catch (const OdbcError& e) {
       // Keep the server's diagnostic and say which statement of which script failed.
       auto head = statements[i].substr(0, statements[i].find('\n'));
@@ -127,7 +128,12 @@ void SageTestDatabase::run_script(const std::filesystem::path& path, bool one_tr
                                   path.filename().string(), head));
     }
   }
-  if (one_transaction) conn->commit();
+  if (one_transaction) conn.commit();
+  return statements.size();
+}
+
+void SageTestDatabase::run_script(const std::filesystem::path& path, bool one_transaction) const {
+  standin::run_script(connection_string(), path, one_transaction);
 }
 
 }  // namespace standin

@@ -31,6 +31,12 @@ struct SageDbOptions {
   std::vector<std::string> driver_names = OdbcTestEnv::all_driver_names();
 };
 
+// Runs a script's statements on one connection; with `one_transaction` they
+// commit together (a failure rolls everything back and names the statement).
+// Returns the number of statements run.
+size_t run_script(const std::string& connection_string, const std::filesystem::path& path,
+                  bool one_transaction);
+
 class SageTestDatabase {
  public:
   explicit SageTestDatabase(SageDbOptions options = {});
@@ -55,8 +61,7 @@ class SageTestDatabase {
   // The first column of the first row as an integer (a COUNT, a SUM of integers).
   long long scalar(std::string_view sql) const;
 
-  // Runs a script's statements on one connection; with `one_transaction` they
-  // commit together (a failure rolls everything back and names the statement).
+  // The free run_script on this database.
   void run_script(const std::filesystem::path& path, bool one_transaction) const;
 
  private:

@@ -1,5 +1,6 @@
 // The FNE read endpoints through the dispatcher, on the stand-in.
 #include "fne/fne_endpoints.hpp"
+#include "fne/sage_to_fne_converter.hpp"
 #include "runtime/config/client_settings.hpp"
 #include "runtime/core/log.hpp"
 #include "runtime/dispatch/dispatcher.hpp"
@@ -149,6 +150,17 @@ TEST_F(FneEndpointsTest, RefundAllocation) {
             Json::parse(R"([{"items": [{"id": "A1", "quantity": 3.0}], "errors": []}])"));
   EXPECT_EQ(request("sage/fne_refund_allocation", {{"sage_items", "x"}})["error"],
             "[sage/fne_refund_allocation] Données de rattachement avoir invalides");
+}
+
+TEST(FneConnectionString, ValuesCannotAddKeywords) {
+  EXPECT_EQ(fne_connection_string(Json{{"server", "S"},
+                                       {"database", "D"},
+                                       {"user", "u"},
+                                       {"password", "p;Database=master"},
+                                       {"driver", "ODBC Driver 17 for SQL Server"}}),
+            "DRIVER={ODBC Driver 17 for SQL Server};SERVER=S;DATABASE=D;UID=u;"
+            "PWD={p;Database=master};Encrypt=no;TrustServerCertificate=yes;"
+            "MultipleActiveResultSets=True;");
 }
 
 }  // namespace

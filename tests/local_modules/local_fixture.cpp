@@ -12,7 +12,6 @@
 #include <boost/asio/use_future.hpp>
 
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace bridge::test {
@@ -57,11 +56,9 @@ void LocalModulesTest::run(const fs::path& db, const std::string& sql) {
 fs::path LocalModulesTest::create_db(const fs::path& path, const std::string& module,
                                      const std::string& sql) const {
   fs::create_directories(path.parent_path());
-  std::ifstream in(fs::path(BRIDGE_LOCAL_SCHEMA_DIR) / (module + ".sql"));
-  if (!in) throw std::runtime_error("schéma introuvable: " + module);
-  std::stringstream schema;
-  schema << in.rdbuf();
-  run(path, schema.str() + sql);
+  const fs::path schema = fs::path(BRIDGE_LOCAL_SCHEMA_DIR) / (module + ".sql");
+  if (!fs::is_regular_file(schema)) throw std::runtime_error("schéma introuvable: " + module);
+  run(path, read_file(schema) + sql);
   return path;
 }
 

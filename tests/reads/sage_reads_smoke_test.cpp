@@ -1,14 +1,11 @@
 // Every endpoint of the reference data and document reads, through the
 // dispatcher, on the demo database: each row carries exactly its keys, in order.
-#include "runtime/dispatch/dispatcher.hpp"
+#include "tests/reads/dispatch_request.hpp"
 #include "tests/reads/sage_fixture.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/thread_pool.hpp>
-#include <boost/asio/use_future.hpp>
 
 #include <map>
 
@@ -22,16 +19,7 @@ class SageReadsSmoke : public ::testing::Test {
   ~SageReadsSmoke() override { workers_.join(); }
 
   Json request(const std::string& endpoint, Json params = Json::object()) {
-    Dispatcher dispatcher(sage_read_routes(), sage_.settings, workers_);
-    asio::io_context io;
-    auto result = asio::co_spawn(io,
-                                 dispatcher.handle_request(Json{{"type", "request"},
-                                                                {"request_id", "r1"},
-                                                                {"endpoint", endpoint},
-                                                                {"params", std::move(params)}}),
-                                 asio::use_future);
-    io.run();
-    return result.get();
+    return dispatch(sage_read_routes(), sage_.settings, endpoint, std::move(params), workers_);
   }
 
   static std::vector<std::string> keys(const Json& row) {

@@ -181,8 +181,9 @@ TEST_F(Headers, AGeneratedNumberTakenBeforeTheInsertIsReplaced) {
                            "VALUES (0, 6, 'FAV20260001', 'AUTRE')");
   reads::_get_docentete_cols(sage_.sql);  // discovered before the statements are counted
   bool retried = false;
-  // The other writer inserts before each statement of the creation in turn.
-  for (int n = 1; n <= 5; ++n) {
+  // The other writer inserts before each statement of the creation in turn:
+  // numbering row, latest pieces, candidate check, insert.
+  for (int n = 1; n <= 4; ++n) {
     sage_.exec({"DELETE FROM F_DOCENTETE"});
     const ScopedEnv hook_at("SQLSERVER_STANDIN_HOOK_AT", std::to_string(n));
     const log::Capture capture;

@@ -1,15 +1,12 @@
 // The document write routes through the dispatcher, and the read-only
 // refusal of every write, through the dispatcher and called directly.
 #include "reads/document_reads.hpp"
-#include "runtime/dispatch/dispatcher.hpp"
+#include "tests/reads/dispatch_request.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/writes/document_writes_fixture.hpp"
 
 #include <gtest/gtest.h>
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/thread_pool.hpp>
-#include <boost/asio/use_future.hpp>
 
 namespace bridge::test {
 namespace {
@@ -23,16 +20,7 @@ Json dispatch(const ClientSettings& settings, const std::string& endpoint, Json 
   writes::register_document_header_writes(tables);
   writes::register_document_line_writes(tables);
   reads::register_document_reads(tables);
-  Dispatcher dispatcher(std::move(tables), settings, workers);
-  asio::io_context io;
-  auto result = asio::co_spawn(io,
-                               dispatcher.handle_request(Json{{"type", "request"},
-                                                              {"request_id", "r1"},
-                                                              {"endpoint", endpoint},
-                                                              {"params", std::move(params)}}),
-                               asio::use_future);
-  io.run();
-  return result.get();
+  return test::dispatch(std::move(tables), settings, endpoint, std::move(params), workers);
 }
 
 class DocumentRoutes : public DocumentWrites {

@@ -1,10 +1,9 @@
 #include "writes/piece_numbering.hpp"
 
 #include "tests/reads/sage_fixture.hpp"
+#include "tests/writes/document_writes_fixture.hpp"
 
 #include <gtest/gtest.h>
-
-#include <ctime>
 
 namespace bridge::writes {
 namespace {
@@ -69,17 +68,7 @@ TEST(PieceCounter, ShapedDigitsOrTheFirstRunOfDigits) {
   }
 }
 
-// 2026-06-15 14:30:00 local time.
-Clock::time_point pinned_now() {
-  std::tm local{};
-  local.tm_year = 2026 - 1900;
-  local.tm_mon = 5;
-  local.tm_mday = 15;
-  local.tm_hour = 14;
-  local.tm_min = 30;
-  local.tm_isdst = -1;
-  return Clock::from_time_t(std::mktime(&local));
-}
+using test::pinned_now;
 
 class Numbering : public ::testing::Test {
  protected:

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "testing/sqlserver_standin/driver/server_folder.hpp"
+
 namespace standin {
 
 namespace {
@@ -19,16 +21,6 @@ void restore_env(const char* name, const std::optional<std::string>& value) {
   } else {
     unsetenv(name);
   }
-}
-
-std::string folder_name(const std::string& server) {
-  std::string out = server;
-  for (char& c : out) {
-    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                 c == '.' || c == '_' || c == '-';
-    if (!plain) c = '_';
-  }
-  return out;
 }
 
 // A fresh data directory per environment, so tests of one process that share
@@ -78,7 +70,7 @@ OdbcTestEnv::~OdbcTestEnv() {
 }
 
 std::filesystem::path OdbcTestEnv::server_dir(const std::string& server) const {
-  return data_dir_ / folder_name(server);
+  return data_dir_ / odbc::server_folder_name(server);
 }
 
 std::filesystem::path OdbcTestEnv::add_server(const std::string& server) const {

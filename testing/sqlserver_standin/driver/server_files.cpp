@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "testing/sqlserver_standin/driver/diagnostics.hpp"
+#include "testing/sqlserver_standin/driver/server_folder.hpp"
 
 namespace standin::odbc {
 
@@ -15,19 +16,7 @@ DriverError cannot_reach_server() {
               "Named Pipes Provider: Could not open a connection to SQL Server [53]. "};
 }
 
-bool is_plain(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-         c == '_' || c == '-';
-}
-
 }  // namespace
-
-std::string server_folder_name(std::string_view server) {
-  std::string out(server);
-  for (char& c : out)
-    if (!is_plain(c)) c = '_';
-  return out;
-}
 
 bool is_safe_database_name(std::string_view database) {
   return !database.empty() && database.front() != '.' &&

@@ -25,8 +25,4 @@ class ServerFiles {
 // A database name that stays inside the server folder (no separator, no leading dot).
 bool is_safe_database_name(std::string_view database);
 
-// Folder name for a server: `\` (instance), `,` (port) and every character
-// outside [A-Za-z0-9._-] become `_`.
-std::string server_folder_name(std::string_view server);
-
 }  // namespace standin::odbc

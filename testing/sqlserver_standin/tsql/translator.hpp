@@ -9,10 +9,11 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "testing/sqlserver_standin/tsql/sql_server_error.hpp"
 
 namespace standin {
 
@@ -23,19 +24,6 @@ struct TypeInfo {
   int precision = 0;  // DECIMAL/NUMERIC precision
   int scale = 0;      // DECIMAL/NUMERIC scale
   int length = 0;     // text length in characters, 0 = MAX / unknown
-};
-
-// A refusal with SQL Server's own SQLSTATE, native error number and text.
-class SqlServerError : public std::runtime_error {
- public:
-  SqlServerError(std::string sqlstate, int native, const std::string& message)
-      : std::runtime_error(message), sqlstate_(std::move(sqlstate)), native_(native) {}
-  const std::string& sqlstate() const { return sqlstate_; }
-  int native() const { return native_; }
-
- private:
-  std::string sqlstate_;
-  int native_;
 };
 
 enum class StatementKind {
