@@ -14,10 +14,19 @@ if(BRIDGE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Shared project libraries keep the sanitised test build small: the networking
+# templates are instantiated once instead of in every test executable.
+if(BRIDGE_SHARED_LIBS)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  set(bridge_library_kind SHARED)
+else()
+  set(bridge_library_kind STATIC)
+endif()
+
 # Helper for the project's libraries: one call states the folder's target and its links.
 function(bridge_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  add_library(${name} ${bridge_library_kind} ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC bridge_flags ${ARG_LINKS})
 endfunction()
