@@ -198,6 +198,33 @@ TEST_F(Headers, AGeneratedNumberTakenBeforeTheInsertIsReplaced) {
   EXPECT_TRUE(retried) << "no hook landed between the numbering and the insert";
 }
 
+TEST_F(Headers, FiveNumbersTakenInARowFailTheCreation) {
+  // Another writer takes the number the bridge is about to insert, before each
+  // of the five inserts (four statements per attempt: numbering row, latest
+  // pieces, candidate check, insert).
+  sage_.exec(
+      {"INSERT INTO F_DOCENTETE (DO_Domaine, DO_Type, DO_Piece, DO_Tiers) "
+       "VALUES (0, 6, 'FAV20260001', 'AUTRE')"});
+  const ScopedEnv hook_sql(
+      "SQLSERVER_STANDIN_HOOK_SQL",
+      "INSERT INTO F_DOCENTETE (DO_Domaine, DO_Type, DO_Piece, DO_Tiers) "
+      "SELECT 0, 6, CONCAT('FAV', MAX(CAST(SUBSTRING(DO_Piece, 4, 8) AS INT)) + 1), "
+      "'AUTRE' FROM F_DOCENTETE WHERE DO_Piece LIKE 'FAV2026%'");
+  reads::_get_docentete_cols(sage_.sql);
+  const ScopedEnv hook_at("SQLSERVER_STANDIN_HOOK_AT", "4,8,12,16,20");
+  const log::Capture capture;
+  const std::string error = error_of([&] { documents("POST", {{"DO_Tiers", "CLI001"}}); });
+  EXPECT_NE(error.find("Cannot insert duplicate key row in object 'dbo.F_DOCENTETE' with unique "
+                       "index 'IDO_TPIECE'"),
+            std::string::npos)
+      << error;
+  EXPECT_TRUE(
+      capture.contains("⚠️ Pièce FAV20260005 prise par un autre utilisateur (essai 4/5)"));
+  EXPECT_FALSE(capture.contains("essai 5/5"));
+  EXPECT_EQ(rows("SELECT COUNT(*) AS n FROM F_DOCENTETE WHERE DO_Tiers = 'AUTRE'")[0]["n"], 6);
+  EXPECT_EQ(rows("SELECT COUNT(*) AS n FROM F_DOCENTETE WHERE DO_Tiers = 'CLI001'")[0]["n"], 0);
+}
+
 TEST_F(Headers, OnlyADuplicateOfAGeneratedNumberIsRetried) {
   reads::_get_docentete_cols(sage_.sql);
   // Any other failure of the insert fails the request at once.

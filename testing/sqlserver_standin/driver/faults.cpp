@@ -2,15 +2,17 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <set>
+#include <sstream>
 
 namespace standin::odbc::faults {
 
 namespace {
 
 struct Plan {
-  std::string signature;  // the variables' values when the plan was armed
-  long fail_at = 0;       // 0 = none
-  long hook_at = 0;
+  std::string signature;   // the variables' values when the plan was armed
+  long fail_at = 0;        // 0 = none
+  std::set<long> hook_at;  // statement numbers
   std::string hook_sql;
   bool fail_commit = false;
   long statements = 0;
@@ -30,6 +32,16 @@ long positive(const std::string& text) {
   return (end != text.c_str() && *end == '\0' && n > 0) ? n : 0;
 }
 
+// "4,8,12": the positive numbers of a comma list.
+std::set<long> positives(const std::string& text) {
+  std::set<long> numbers;
+  std::istringstream items(text);
+  for (std::string item; std::getline(items, item, ',');) {
+    if (const long n = positive(item)) numbers.insert(n);
+  }
+  return numbers;
+}
+
 }  // namespace
 
 void read_environment() {
@@ -46,7 +58,7 @@ void read_environment() {
   plan.fail_at = positive(fail_at);
   plan.fail_commit = fail_commit == "1";
   if (!hook_sql.empty()) {
-    plan.hook_at = positive(hook_at);
+    plan.hook_at = positives(hook_at);
     plan.hook_sql = hook_sql;
   }
 }
@@ -55,7 +67,7 @@ StatementFault next_statement() {
   std::lock_guard lock(mutex);
   StatementFault fault;
   ++plan.statements;
-  if (plan.hook_at != 0 && plan.statements == plan.hook_at) fault.hook_sql = plan.hook_sql;
+  if (plan.hook_at.contains(plan.statements)) fault.hook_sql = plan.hook_sql;
   fault.fail = plan.fail_at != 0 && plan.statements == plan.fail_at;
   return fault;
 }

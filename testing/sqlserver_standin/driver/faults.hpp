@@ -14,7 +14,8 @@ struct StatementFault {
 // Fault injection driven by the environment, shared by every connection of the
 // process so a scenario spread over several connections counts its statements
 // once: SQLSERVER_STANDIN_FAIL_AT=<n>, SQLSERVER_STANDIN_FAIL_COMMIT=1,
-// SQLSERVER_STANDIN_HOOK_AT=<n> with SQLSERVER_STANDIN_HOOK_SQL=<statement>.
+// SQLSERVER_STANDIN_HOOK_AT=<n>[,<n>...] with SQLSERVER_STANDIN_HOOK_SQL=<statement>
+// (run before each listed statement).
 // The variables are read at every connect; the plan is re-armed (counter back
 // to 0, one-shot faults ready again) only when their values or the data
 // directory changed, so each test, which gets its own data directory, starts
