@@ -221,6 +221,15 @@ class Parser {
     into.aggregate = into.aggregate || part.aggregate;
   }
   static std::string date_arg(const Expr& e);
+  // `left OP right` of two conditions: a BIT, no longer a column.
+  static Expr logical(Expr left, const Expr& right, const char* op) {
+    left.sql = "(" + left.sql + " " + op + " " + right.sql + ")";
+    absorb(left, right);
+    left.type = simple(SqlType::Bit);
+    left.column_key.clear();
+    left.column_name.clear();
+    return left;
+  }
 
   // ---- other statements ----
   Translation create();
@@ -699,27 +708,13 @@ void Parser::source(Scope& scope, std::string& sql) {
 
 Expr Parser::disjunction(Scope& s) {
   Expr e = conjunction(s);
-  while (accept("OR")) {
-    Expr r = conjunction(s);
-    e.sql = "(" + e.sql + " OR " + r.sql + ")";
-    absorb(e, r);
-    e.type = simple(SqlType::Bit);
-    e.column_key.clear();
-    e.column_name.clear();
-  }
+  while (accept("OR")) e = logical(std::move(e), conjunction(s), "OR");
   return e;
 }
 
 Expr Parser::conjunction(Scope& s) {
   Expr e = negation(s);
-  while (accept("AND")) {
-    Expr r = negation(s);
-    e.sql = "(" + e.sql + " AND " + r.sql + ")";
-    absorb(e, r);
-    e.type = simple(SqlType::Bit);
-    e.column_key.clear();
-    e.column_name.clear();
-  }
+  while (accept("AND")) e = logical(std::move(e), negation(s), "AND");
   return e;
 }
 

@@ -9,12 +9,19 @@ const std::filesystem::path& shared_ini_folder() {
   return folder.path();
 }
 
-std::string DriverTest::make_database(const std::string& name) {
+std::string DriverTest::make_database(const std::string& name,
+                                      std::initializer_list<std::string> setup) {
   Connection master;
   EXPECT_TRUE(SQL_SUCCEEDED(master.connect(env_.connection_string("master"))))
       << master.diag().message;
   run(master, "CREATE DATABASE [" + name + "]");
-  return env_.connection_string(name);
+  const std::string connection_string = env_.connection_string(name);
+  if (setup.size() != 0) {
+    Connection db;
+    EXPECT_TRUE(SQL_SUCCEEDED(db.connect(connection_string))) << db.diag().message;
+    for (const std::string& statement : setup) run(db, statement);
+  }
+  return connection_string;
 }
 
 }  // namespace standin::test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "testing/sqlserver_standin/driver/odbc_env.hpp"
@@ -18,8 +19,9 @@ class DriverTest : public ::testing::Test {
  protected:
   DriverTest() : env_(shared_ini_folder()) {}
 
-  // Creates `name` through master's CREATE DATABASE and returns its connection string.
-  std::string make_database(const std::string& name);
+  // Creates `name` through master's CREATE DATABASE, runs `setup` in it and
+  // returns its connection string.
+  std::string make_database(const std::string& name, std::initializer_list<std::string> setup = {});
 
   OdbcTestEnv env_;
 };

@@ -12,12 +12,9 @@ const char* kInjected =
 class FaultsTest : public DriverTest {
  protected:
   void SetUp() override {
-    cs_ = make_database("Sage");
-    Connection setup;
-    ASSERT_TRUE(SQL_SUCCEEDED(setup.connect(cs_)));
-    run(setup, "CREATE TABLE P (piece VARCHAR(13))");
-    run(setup, "CREATE UNIQUE INDEX [UK_P] ON P (piece)");
-    run(setup, "INSERT INTO P (piece) VALUES ('FA001')");
+    cs_ = make_database(
+        "Sage", {"CREATE TABLE P (piece VARCHAR(13))", "CREATE UNIQUE INDEX [UK_P] ON P (piece)",
+                 "INSERT INTO P (piece) VALUES ('FA001')"});
   }
   std::string cs_;
 };

@@ -5,12 +5,7 @@ namespace {
 
 class TransactionsTest : public DriverTest {
  protected:
-  void SetUp() override {
-    cs_ = make_database("Sage");
-    Connection setup;
-    ASSERT_TRUE(SQL_SUCCEEDED(setup.connect(cs_)));
-    run(setup, "CREATE TABLE T (n INT)");
-  }
+  void SetUp() override { cs_ = make_database("Sage", {"CREATE TABLE T (n INT)"}); }
   std::string count(const Connection& c) { return *query(c, "SELECT COUNT(*) FROM T")[0][0]; }
   std::string cs_;
 };
