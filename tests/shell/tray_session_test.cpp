@@ -47,7 +47,9 @@ TEST_F(TraySessionTest, ConnectsAndStopClosesTheConnection) {
   auto tray = make_tray(sim);
   tray->start_bridge();
   ASSERT_TRUE(eventually([&] { return tray->status() == "Connecte"; }));
-  EXPECT_EQ(sim.open_connections(), 1);
+  // The simulator counts the connection once its side of the handshake has
+  // returned, which may come just after the client saw it accepted.
+  EXPECT_TRUE(eventually([&] { return sim.open_connections() == 1; }));
   tray->stop_bridge();
   ASSERT_TRUE(eventually([&] { return sim.open_connections() == 0; }));
   tray.reset();
