@@ -182,7 +182,7 @@ TEST_F(LocalSync, LockedFileFailsWithoutPartialWriteThenWaitsForARelease) {
   ASSERT_EQ(sqlite3_open(transit_.string().c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
 
-  const UpsertTarget target = transit_dossiers_mapping().target;
+  const UpsertTarget target = transit_dossiers_mapping().target();
   const auto rows = build_sync_rows(transit_dossiers_mapping(), Json::array({{{"id", 1}}}));
   LocalDbTimeouts short_wait;
   short_wait.write = std::chrono::milliseconds(20);

@@ -1,6 +1,6 @@
 #include "writes/document_headers.hpp"
 
-#include "reads/docentete_columns.hpp"
+#include "runtime/sql/table_columns.hpp"
 #include "tests/writes/document_writes_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -179,7 +179,7 @@ TEST_F(Headers, AGeneratedNumberTakenBeforeTheInsertIsReplaced) {
   const ScopedEnv hook_sql("SQLSERVER_STANDIN_HOOK_SQL",
                            "INSERT INTO F_DOCENTETE (DO_Domaine, DO_Type, DO_Piece, DO_Tiers) "
                            "VALUES (0, 6, 'FAV20260001', 'AUTRE')");
-  reads::_get_docentete_cols(sage_.sql);  // discovered before the statements are counted
+  sql::_get_docentete_cols(sage_.sql);  // discovered before the statements are counted
   bool retried = false;
   // The other writer inserts before each statement of the creation in turn:
   // numbering row, latest pieces, candidate check, insert.
@@ -210,7 +210,7 @@ TEST_F(Headers, FiveNumbersTakenInARowFailTheCreation) {
       "INSERT INTO F_DOCENTETE (DO_Domaine, DO_Type, DO_Piece, DO_Tiers) "
       "SELECT 0, 6, CONCAT('FAV', MAX(CAST(SUBSTRING(DO_Piece, 4, 8) AS INT)) + 1), "
       "'AUTRE' FROM F_DOCENTETE WHERE DO_Piece LIKE 'FAV2026%'");
-  reads::_get_docentete_cols(sage_.sql);
+  sql::_get_docentete_cols(sage_.sql);
   const ScopedEnv hook_at("SQLSERVER_STANDIN_HOOK_AT", "4,8,12,16,20");
   const log::Capture capture;
   const std::string error = error_of([&] { documents("POST", {{"DO_Tiers", "CLI001"}}); });
@@ -226,7 +226,7 @@ TEST_F(Headers, FiveNumbersTakenInARowFailTheCreation) {
 }
 
 TEST_F(Headers, OnlyADuplicateOfAGeneratedNumberIsRetried) {
-  reads::_get_docentete_cols(sage_.sql);
+  sql::_get_docentete_cols(sage_.sql);
   // Any other failure of the insert fails the request at once.
   for (int n = 1;; ++n) {
     ASSERT_LT(n, 10);

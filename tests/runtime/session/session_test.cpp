@@ -23,30 +23,28 @@ SimOptions known_key() {
 // Handlers the tests drive; each takes what it needs from the parameters.
 RouteTables test_routes(PlatformSim* sim = nullptr) {
   RouteTables routes;
-  routes.reads.push_back({"test/echo", [](const BridgeContext&, const Json& params) {
-                            return Json::array({params});
-                          }});
-  routes.reads.push_back({"test/accents", [](const BridgeContext&, const Json&) {
-                            return Json::array({Json{{"nom", "Société Générale"}}});
-                          }});
-  routes.reads.push_back({"test/slow", [](const BridgeContext&, const Json&) {
-                            std::this_thread::sleep_for(50ms);
-                            return Json::array();
-                          }});
-  routes.reads.push_back({"test/mark", [](const BridgeContext&, const Json&) {
-                            log::info("marque: second handler commencé");
-                            return Json::array();
-                          }});
+  routes.add_read({"test/echo",
+                   [](const BridgeContext&, const Json& params) { return Json::array({params}); }});
+  routes.add_read({"test/accents", [](const BridgeContext&, const Json&) {
+                     return Json::array({Json{{"nom", "Société Générale"}}});
+                   }});
+  routes.add_read({"test/slow", [](const BridgeContext&, const Json&) {
+                     std::this_thread::sleep_for(50ms);
+                     return Json::array();
+                   }});
+  routes.add_read({"test/mark", [](const BridgeContext&, const Json&) {
+                     log::info("marque: second handler commencé");
+                     return Json::array();
+                   }});
   // Blocks until the platform has seen `more` heartbeats beyond those present
   // when it started: it only returns true if heartbeats leave meanwhile.
-  routes.reads.push_back({"test/wait_heartbeats", [sim](const BridgeContext&, const Json& params) {
-                            const auto start = sim->received_of_type("heartbeat").size();
-                            const auto more = params.value("more", 2);
-                            const bool seen = PlatformSim::wait_until([&] {
-                              return sim->received_of_type("heartbeat").size() >= start + more;
-                            });
-                            return Json::array({Json{{"seen", seen}}});
-                          }});
+  routes.add_read({"test/wait_heartbeats", [sim](const BridgeContext&, const Json& params) {
+                     const auto start = sim->received_of_type("heartbeat").size();
+                     const auto more = params.value("more", 2);
+                     const bool seen = PlatformSim::wait_until(
+                         [&] { return sim->received_of_type("heartbeat").size() >= start + more; });
+                     return Json::array({Json{{"seen", seen}}});
+                   }});
   return routes;
 }
 
