@@ -199,8 +199,8 @@ Json _q_document_piece_preview(const SqlAccess& db, const Json& params) {
       params.contains("domaine") ? params["domaine"] : member(params, "DO_Domaine");
   const Json& doc_type =
       params.contains("type_doc") ? params["type_doc"] : member(params, "DO_Type");
-  const auto dom = static_cast<int>(_safe_int(domaine, sage::domaine::kVente));
-  const auto typ = static_cast<int>(_safe_int(doc_type, type::kFacture));
+  const int dom = smallint_code(_safe_int(domaine, sage::domaine::kVente), "domaine");
+  const int typ = smallint_code(_safe_int(doc_type, type::kFacture), "type_doc");
   return Json::array(
       {{{"piece", writes::_preview_piece(db, dom, typ)}, {"DO_Domaine", dom}, {"DO_Type", typ}}});
 }

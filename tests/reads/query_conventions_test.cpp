@@ -195,5 +195,41 @@ TEST(DateParamsOnDatabase, WithoutInvoicesTheCurrentMonthUpToNow) {
                                                 {"reference", "2026-06-15 14:30:00"}}));
 }
 
+// A figure of the reference date's month, the shape most reports take.
+TEST(DateParamsOnDatabase, AMonthFigureRunsWithAndWithoutDateFin) {
+  const bridge::test::SageFixture sage;
+  static constexpr std::string_view kSql = R"(
+    SELECT
+      COUNT(*) AS factures,
+      SUM(CASE WHEN DO_Date >= {debut} AND DO_Date <= {fin} THEN 1 ELSE 0 END) AS du_mois,
+      SUM(CASE WHEN MONTH(DO_Date) = MONTH({reference})
+                AND YEAR(DO_Date) = YEAR({reference}) THEN 1 ELSE 0 END) AS mois_reference
+    FROM F_DOCENTETE WITH (NOLOCK)
+    WHERE DO_Domaine = 0 AND DO_Type IN (6, 7))";
+  const auto figure = [&](const Json& params) {
+    return sql::run(sage.sql, kSql, _date_params(sage.sql, params).slots()).at(0);
+  };
+  const auto invoices_between = [&](std::string_view from, std::string_view to) {
+    return sage.sql
+        ._exec(
+            "SELECT COUNT(*) AS n FROM F_DOCENTETE WHERE DO_Domaine = 0 AND DO_Type IN (6, 7) "
+            "AND DO_Date >= CONVERT(DATETIME, ?, 120) AND DO_Date <= CONVERT(DATETIME, ?, 120)",
+            {std::string(from), std::string(to)})
+        .at(0)
+        .at("n");
+  };
+
+  // The demo's latest invoice is dated 2026-06-15: without date_fin the
+  // period is June up to that day.
+  const Json latest = figure(Json::object());
+  EXPECT_EQ(latest["du_mois"], invoices_between("2026-06-01 00:00:00", "2026-06-15 00:00:00"));
+  EXPECT_EQ(latest["mois_reference"], latest["du_mois"]);
+  EXPECT_GT(latest["du_mois"].get<std::int64_t>(), 0);
+
+  const Json may = figure({{"date_fin", "2026-05-31"}});
+  EXPECT_EQ(may["du_mois"], invoices_between("2026-05-01 00:00:00", "2026-05-31 00:00:00"));
+  EXPECT_EQ(may["factures"], latest["factures"]);
+}
+
 }  // namespace
 }  // namespace bridge::reads

@@ -68,6 +68,11 @@ TEST_F(Headers, PostRefusals) {
       {{{"DO_Piece", "FA0002"}}, "DO_Tiers (code client/fournisseur) est requis"},
       {{{"DO_Tiers", "CLI001"}, {"DE_No", "x"}}, "DE_No invalide: x"},
       {{{"DO_Tiers", "CLI001"}, {"DE_No", "2.5"}}, "DE_No invalide: 2.5"},
+      // Cut to 32 bits this would be 6, a sales invoice.
+      {{{"DO_Tiers", "CLI001"}, {"DO_Type", 4294967302LL}},
+       "DO_Type hors limites: 4294967302 (attendu entre -32768 et 32767)"},
+      {{{"DO_Tiers", "CLI001"}, {"DO_Domaine", -40000}},
+       "DO_Domaine hors limites: -40000 (attendu entre -32768 et 32767)"},
   };
   for (const auto& c : cases) EXPECT_EQ(error_of([&] { documents("POST", c.payload); }), c.error);
   EXPECT_EQ(rows("SELECT COUNT(*) AS n FROM F_DOCENTETE")[0]["n"], 1);
