@@ -207,19 +207,36 @@ Json delete_document(const sql::SqlAccess& db, const std::string& piece, const J
 }
 
 // The statement listing the headers that carry a piece number.
+// The stored number comes framed in brackets: text values arrive trimmed,
+// and a leading blank is part of the stored value.
 constexpr std::string_view kHeadersOfPiece = R"(
-    SELECT DO_Domaine, DO_Type
+    SELECT DO_Domaine, DO_Type, CONCAT('[', DO_Piece, ']') AS stored
     FROM F_DOCENTETE WITH (NOLOCK)
     WHERE LTRIM(RTRIM(DO_Piece)) = ?)";
 
+DocumentKey known_document(std::string_view piece, const Json& header) {
+  const std::string framed = to_text(header["stored"]);
+  return DocumentKey{std::string(piece), static_cast<int>(read_int(header["DO_Domaine"])),
+                     static_cast<int>(read_int(header["DO_Type"])),
+                     framed.size() >= 2 ? framed.substr(1, framed.size() - 2) : std::string()};
+}
+
+// `exact`: the key names the document by its stored number once it is known.
 DocumentKey choose_document(std::string_view piece, const Json& headers,
-                            std::optional<std::pair<int, int>> named) {
-  DocumentKey key{std::string(piece), std::nullopt, std::nullopt};
+                            std::optional<std::pair<int, int>> named, bool exact) {
+  if (exact && headers.size() == 1) return known_document(piece, headers.front());
+  DocumentKey key{std::string(piece), std::nullopt, std::nullopt, std::nullopt};
   if (headers.size() <= 1) return key;
   if (!named) {
     throw BridgeError(fmt::format(
         "Pièce {} ambiguë: {} documents portent ce numéro; préciser DO_Domaine et DO_Type", piece,
         headers.size()));
+  }
+  for (const Json& header : exact ? headers : Json::array()) {
+    if (read_int(header["DO_Domaine"]) == named->first &&
+        read_int(header["DO_Type"]) == named->second) {
+      return known_document(piece, header);
+    }
   }
   key.domaine = named->first;
   key.doc_type = named->second;
@@ -260,12 +277,14 @@ std::string datetime_text(Clock::time_point when) {
 }
 
 std::string DocumentKey::where() const {
+  if (stored_piece) return "DO_Domaine = ? AND DO_Type = ? AND DO_Piece = ?";
   std::string sql = "LTRIM(RTRIM(DO_Piece)) = ?";
   if (domaine && doc_type) sql += " AND DO_Domaine = ? AND DO_Type = ?";
   return sql;
 }
 
 std::vector<SqlParam> DocumentKey::params() const {
+  if (stored_piece) return {*domaine, *doc_type, *stored_piece};
   std::vector<SqlParam> values{piece};
   if (domaine && doc_type) {
     values.emplace_back(*domaine);
@@ -284,12 +303,14 @@ std::optional<std::pair<int, int>> named_document(const Json& payload) {
 
 DocumentKey resolve_document(const sql::SqlAccess& db, std::string_view piece,
                              std::optional<std::pair<int, int>> named) {
-  return choose_document(piece, db._exec(kHeadersOfPiece, {std::string(piece)}), named);
+  return choose_document(piece, db._exec(kHeadersOfPiece, {std::string(piece)}), named,
+                         /*exact=*/false);
 }
 
 DocumentKey resolve_document(sql::Connection& connection, std::string_view piece,
                              std::optional<std::pair<int, int>> named) {
-  return choose_document(piece, connection.query(kHeadersOfPiece, {std::string(piece)}), named);
+  return choose_document(piece, connection.query(kHeadersOfPiece, {std::string(piece)}), named,
+                         /*exact=*/true);
 }
 
 Json _w_documents(const sql::SqlAccess& db, const std::string& method, const Json& params,
