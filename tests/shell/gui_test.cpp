@@ -234,8 +234,8 @@ TEST_F(WizardWindowTest, EveryStepKeepsItsFieldsLabelsAndMessagesInSight) {
       warnings(),
       "{⚠️ Serveur et base de données requis} {⚠️ Serveur et base de données requis} "
       "{⚠️ Serveur et base de données requis}");
-  EXPECT_EQ(app_.eval("winfo ismapped .wizard.body.credentials.sql_password"), "1");
   EXPECT_EQ(layout_problems(), "");
+  EXPECT_EQ(app_.eval("winfo ismapped .wizard.body.credentials.sql_password"), "1");
   screenshot(app_, "wizard_sql_credentials_warnings");
 }
 
