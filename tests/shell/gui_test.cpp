@@ -385,5 +385,36 @@ TEST_F(TrayWindowTest, IconDocksShowsBothImagesAndItsMenuFollowsStartAndStop) {
       app, [&] { return app.get_var("telvara_tray_title") == "Telvara Bridge - Arrete"; }));
 }
 
+TEST_F(TrayWindowTest, WithoutXdgOpenTheConfigurationEntryShowsAFrenchBox) {
+  TkApp app;
+  TkDesktop desktop(app);
+  test::FakeIcon icon;
+  TrayDeps deps;
+  deps.make_session = [](const Json&) { return std::make_unique<test::FakeSession>(); };
+  deps.icon = &icon;
+  deps.desktop = &desktop;
+  deps.load_settings = [] { return Json{{"company_id", "1"}, {"api_key", "k"}}; };
+  std::ostringstream out;
+  deps.out = &out;
+  BridgeTrayApp tray(std::move(deps));
+  const test::TempDir empty;
+  const test::ScopedEnv path("PATH", empty.path().string());  // no xdg-open anywhere
+  // The box is modal: read it, photograph it and close it from the event loop.
+  std::filesystem::create_directories(kOutput);
+  app.eval(fmt::format(R"tcl(after 300 {{
+      set ::box_title [wm title .__tk__messagebox]
+      set ::box_text [.__tk__messagebox.msg cget -text]
+      update
+      catch {{exec /usr/bin/import -window root {}}}
+      .__tk__messagebox.ok invoke
+    }})tcl",
+                       (kOutput / "tray_without_xdg_open.png").string()));
+  tray.open_config();  // returns once the box is closed
+  EXPECT_EQ(app.get_var("box_title"), "Telvara Bridge");
+  EXPECT_THAT(app.get_var("box_text"),
+              HasSubstr("Le programme xdg-open est introuvable : installez le paquet xdg-utils."));
+  EXPECT_THAT(app.get_var("box_text"), HasSubstr("Impossible d'ouvrir la configuration "));
+}
+
 }  // namespace
 }  // namespace bridge::desktop
