@@ -109,7 +109,10 @@ TEST_F(SessionTest, RequestIdIsRepeatedExactlyAsWritten) {
         raw.rfind(R"({"type":"response","request_id":)" + id + R"(,"data":{"success":true,)", 0),
         0U)
         << raw;
-    EXPECT_TRUE(capture_.contains("📤 Réponse envoyée: " + id)) << id;
+    // Logged once the frame has left, so possibly after the platform read it.
+    EXPECT_TRUE(PlatformSim::wait_until([&] {
+      return capture_.contains("📤 Réponse envoyée: " + id);
+    })) << id;
   }
 }
 
