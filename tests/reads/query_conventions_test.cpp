@@ -34,6 +34,8 @@ TEST(SafeInt, ConvertsWhatIsAnIntegerAndFallsBackOtherwise) {
       {Json::object(), 99},
       {std::numeric_limits<double>::quiet_NaN(), 99},
       {"99999999999999999999", 99},
+      {Json::parse("10000000000000000000"), 99},  // beyond 2^63: never a negative number
+      {Json(std::numeric_limits<std::uint64_t>::max()), 99},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(_safe_int(c.value, 99), c.expected) << c.value.dump();
@@ -46,9 +48,10 @@ TEST(Top, DefaultsTo50AndIsNotClamped) {
     Json params;
     std::int64_t expected;
   } cases[] = {
-      {Json::object(), 50},          {{{"limit", "abc"}}, 50}, {{{"limit", "10"}}, 10},
-      {{{"limit", 0}}, 0},           {{{"limit", -5}}, -5},    {{{"limit", Json()}}, 50},
-      {{{"limit", 100000}}, 100000},
+      {Json::object(), 50},          {{{"limit", "abc"}}, 50},
+      {{{"limit", "10"}}, 10},       {{{"limit", 0}}, 0},
+      {{{"limit", -5}}, -5},         {{{"limit", Json()}}, 50},
+      {{{"limit", 100000}}, 100000}, {{{"limit", Json::parse("10000000000000000000")}}, 50},
   };
   for (const auto& c : cases) EXPECT_EQ(_top(c.params), c.expected) << c.params.dump();
 }
@@ -66,6 +69,7 @@ TEST(Offset, SkipIsReadOnlyWhenOffsetIsUnset) {
       {{{"offset", "abc"}, {"skip", 20}}, 0},
       {Json::object(), 0},
       {{{"offset", -3}}, -3},
+      {{{"offset", Json::parse("10000000000000000000")}}, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(read_offset(c.params), c.expected) << c.params.dump();
 }
