@@ -1501,9 +1501,10 @@ std::string Parser::column_definition(const std::string& table, Identity& identi
     identity.column = column;
     return identity_definition(column, key_name);
   }
+  constraints += integer_range_check(column, declared);
   std::string out = quote(column) + " " + declared;
   if (type->type == SqlType::Text) out += " COLLATE SQLSERVER_CI";
-  return out + constraints + integer_range_check(column, declared);
+  return out + constraints;
 }
 
 Translation Parser::create_table() {
