@@ -88,11 +88,11 @@ bool is_white_space(char32_t c) {
 }
 
 std::string to_lower(std::string_view text) {
-  return narrow(map_case(expand_for_lower(wide(text)), LCMAP_LOWERCASE));
+  return narrow(map_case(expand_for_lower(wide(text)), LCMAP_LOWERCASE | LCMAP_LINGUISTIC_CASING));
 }
 
 std::string to_upper(std::string_view text) {
-  return narrow(map_case(expand_for_upper(wide(text)), LCMAP_UPPERCASE));
+  return narrow(map_case(expand_for_upper(wide(text)), LCMAP_UPPERCASE | LCMAP_LINGUISTIC_CASING));
 }
 
 std::string nfkd(std::string_view text) {

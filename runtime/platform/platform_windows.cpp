@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 #include <windows.h>
+#include <aclapi.h>
 #include <sddl.h>
 
 #include <atomic>
@@ -126,8 +127,8 @@ void write_private_file_atomically(const std::filesystem::path& path, std::strin
   auto descriptor = owner_only_descriptor();
   if (!descriptor) fail(path, GetLastError());
   SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), descriptor.get(), FALSE};
-  Handle file(CreateFileW(temp_path.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle file(CreateFileW(temp_path.c_str(), GENERIC_WRITE | WRITE_DAC, 0, &attributes,
+                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE) fail(path, GetLastError());
   // Until the rename, a failure removes the temporary file.
   struct Remove {
@@ -137,6 +138,19 @@ void write_private_file_atomically(const std::filesystem::path& path, std::strin
       if (armed) DeleteFileW(temp.c_str());
     }
   } remove{temp_path};
+  // Set once more on the open file: some file systems (and Wine) apply only
+  // part of a descriptor given at creation.
+  PACL dacl = nullptr;
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  if (!GetSecurityDescriptorDacl(descriptor.get(), &present, &dacl, &defaulted) ||
+      SetSecurityInfo(file.get(), SE_FILE_OBJECT,
+                      DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                      nullptr, dacl, nullptr) != ERROR_SUCCESS) {
+    const DWORD code = GetLastError();
+    file.reset();
+    fail(path, code);
+  }
   const char* data = content.data();
   std::size_t left = content.size();
   while (left > 0) {

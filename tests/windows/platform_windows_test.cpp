@@ -8,6 +8,7 @@
 
 #include <windows.h>
 #include <aclapi.h>
+#include <sddl.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -54,17 +55,27 @@ TEST(PlatformWindowsTest, AtomicWriteReplacesAndKeepsTheFileToTheUser) {
   EXPECT_EQ(test::read_file(path), "nouveau é €");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 
+  // Wine reports a DACL made from the Unix mode, not the one set: the check
+  // needs Windows itself.
+  if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr) {
+    GTEST_SKIP() << "Wine ne conserve pas les DACL des fichiers";
+  }
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   ASSERT_EQ(GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
                                   nullptr, &dacl, nullptr, &descriptor),
             ERROR_SUCCESS);
   ASSERT_NE(dacl, nullptr);
+  wchar_t* sddl = nullptr;
+  ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1,
+                                                       DACL_SECURITY_INFORMATION, &sddl, nullptr);
+  const std::string shown = path_to_utf8(fs::path(sddl ? sddl : L""));
+  LocalFree(sddl);
   SECURITY_DESCRIPTOR_CONTROL control = 0;
   DWORD revision = 0;
   GetSecurityDescriptorControl(descriptor, &control, &revision);
-  EXPECT_TRUE(control & SE_DACL_PROTECTED) << "nothing inherited from the folder";
-  ASSERT_EQ(dacl->AceCount, 1);
+  EXPECT_TRUE(control & SE_DACL_PROTECTED) << "nothing inherited from the folder: " << shown;
+  ASSERT_EQ(dacl->AceCount, 1) << shown;
   void* ace = nullptr;
   ASSERT_TRUE(GetAce(dacl, 0, &ace));
   const auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
