@@ -24,6 +24,25 @@ void set_timeouts(void* handle, std::chrono::milliseconds timeout) {
 }
 
 std::string error_text(DWORD code) {
+  // The usual failures in French, whatever the system's language.
+  switch (code) {
+    case ERROR_WINHTTP_TIMEOUT:
+      return "délai dépassé";
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+      return "nom d'hôte introuvable";
+    case ERROR_WINHTTP_CANNOT_CONNECT:
+      return "connexion impossible";
+    case ERROR_WINHTTP_CONNECTION_ERROR:
+      return "connexion interrompue";
+    case ERROR_WINHTTP_OPERATION_CANCELLED:
+      return "opération annulée";
+    case ERROR_WINHTTP_SECURE_FAILURE:
+      return "échec de la connexion sécurisée (certificat refusé)";
+    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+      return "réponse invalide du serveur";
+    default:
+      break;
+  }
   wchar_t* buffer = nullptr;
   DWORD length = 0;
   if (code >= WINHTTP_ERROR_BASE && code <= WINHTTP_ERROR_LAST) {
@@ -40,8 +59,19 @@ std::string error_text(DWORD code) {
   if (buffer != nullptr) LocalFree(buffer);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
     text.pop_back();
-  if (code == ERROR_WINHTTP_TIMEOUT) return "délai dépassé";
   return text.empty() ? fmt::format("erreur WinHTTP {}", code) : text;
+}
+
+const boost::system::error_category& error_category() {
+  class Category final : public boost::system::error_category {
+   public:
+    const char* name() const noexcept override { return "winhttp"; }
+    std::string message(int code) const override {
+      return error_text(static_cast<DWORD>(code));
+    }
+  };
+  static const Category category;
+  return category;
 }
 
 std::wstring wide(std::string_view text) {

@@ -13,6 +13,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/system/error_code.hpp>
 
 #include <chrono>
 #include <exception>
@@ -38,8 +39,11 @@ Handle open_session();
 // Resolve, connect, send and receive each bounded by `timeout` (0: no limit).
 void set_timeouts(void* handle, std::chrono::milliseconds timeout);
 
-// WinHTTP's or Windows' text for an error code, in the system's language.
+// WinHTTP's or Windows' text for an error code: the usual failures in
+// French, the others in the system's language.
 std::string error_text(DWORD code);
+// Error codes of WinHTTP and Windows, with error_text as their message.
+const boost::system::error_category& error_category();
 
 std::wstring wide(std::string_view text);
 std::string narrow(std::wstring_view text);

@@ -8,6 +8,7 @@
 #include <sddl.h>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -181,6 +182,9 @@ void write_private_file_atomically(const std::filesystem::path& path, std::strin
 void prepare_console() {
   SetConsoleOutputCP(CP_UTF8);
   SetConsoleCP(CP_UTF8);
+  // The C runtime buffers stderr when it is a file or a pipe: log lines must
+  // leave at once, as on POSIX.
+  std::setvbuf(stderr, nullptr, _IONBF, 0);
 }
 
 namespace {

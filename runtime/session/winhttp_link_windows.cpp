@@ -17,8 +17,7 @@ namespace asio = boost::asio;
 namespace winhttp = net::winhttp;
 
 [[noreturn]] void fail(DWORD code) {
-  throw boost::system::system_error(static_cast<int>(code), boost::system::system_category(),
-                                    winhttp::error_text(code));
+  throw boost::system::system_error(static_cast<int>(code), winhttp::error_category());
 }
 
 // The WinHTTP handles of one connection, shared with the threads that run
