@@ -5,7 +5,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#include <wincrypt.h>
+
+#include <wincrypt.h>  // after windows.h, whose types it uses
 #else
 #include <openssl/evp.h>
 #endif

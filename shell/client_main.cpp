@@ -121,13 +121,15 @@ int run_check() {
   }
   bridge::log::add_secret(c.api_key);
   std::cout << "  bridge_config.json : "
-            << (c.found_at ? bridge::platform::path_to_utf8(*c.found_at) : std::string("non trouvé (valeurs par défaut)"))
+            << (c.found_at ? bridge::platform::path_to_utf8(*c.found_at)
+                           : std::string("non trouvé (valeurs par défaut)"))
             << "\n";
 
   std::optional<std::string> settings_error;
   try {
     const auto settings = bridge::load_client_settings();
-    std::cout << "  config.json        : " << bridge::platform::path_to_utf8(settings.config_path) << "\n";
+    std::cout << "  config.json        : " << bridge::platform::path_to_utf8(settings.config_path)
+              << "\n";
   } catch (const std::exception& e) {
     settings_error = e.what();
     std::cout << "  config.json        : non trouvé ou invalide\n";

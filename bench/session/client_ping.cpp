@@ -69,9 +69,9 @@ void measure(const std::string& program, int rounds) {
   fs::create_directories(dir);
   asio::io_context io;
   tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
-  std::ofstream(dir / "bridge_config.json")
-      << fmt::format(R"({{"vps_url": "ws://127.0.0.1:{}", "company_id": "1", "api_key": "cle-ping"}})",
-                     acceptor.local_endpoint().port());
+  std::ofstream(dir / "bridge_config.json") << fmt::format(
+      R"({{"vps_url": "ws://127.0.0.1:{}", "company_id": "1", "api_key": "cle-ping"}})",
+      acceptor.local_endpoint().port());
   std::ofstream(dir / "config.json") << R"({"server": "localhost", "database": "PING"})";
 
   const auto launched = Clock::now();
@@ -98,11 +98,11 @@ void measure(const std::string& program, int rounds) {
   const long idle_kb = rss_kb(pid);
   std::sort(micros.begin(), micros.end());
   const auto at = [&](double q) { return micros[static_cast<size_t>(q * (micros.size() - 1))]; };
-  fmt::print("{}\n  connexion après {:.0f} ms; local/ping sur {} allers-retours: médiane {:.0f} µs, "
-             "p90 {:.0f} µs, min {:.0f} µs; mémoire résidente au repos {} Ko\n",
-             program,
-             std::chrono::duration<double, std::milli>(connected - launched).count(), rounds,
-             at(0.5), at(0.9), micros.front(), idle_kb);
+  fmt::print(
+      "{}\n  connexion après {:.0f} ms; local/ping sur {} allers-retours: médiane {:.0f} µs, "
+      "p90 {:.0f} µs, min {:.0f} µs; mémoire résidente au repos {} Ko\n",
+      program, std::chrono::duration<double, std::milli>(connected - launched).count(), rounds,
+      at(0.5), at(0.9), micros.front(), idle_kb);
   boost::system::error_code ignored;
   ws.close(websocket::close_code::normal, ignored);
   kill(pid, SIGTERM);

@@ -17,8 +17,8 @@ std::wstring wide(std::string_view text) {
 }
 
 std::string narrow(std::wstring_view text) {
-  return utf8::from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()),
-                                              text.size()));
+  return utf8::from_utf16(
+      std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
 }
 
 // Windows maps case one character to one character. The unconditional
@@ -26,13 +26,26 @@ std::string narrow(std::wstring_view text) {
 // ligature text can meet are applied first, so the results agree with ICU;
 // Greek letters with iota subscript keep Windows' simple mapping.
 constexpr std::array<std::pair<wchar_t, std::wstring_view>, 20> kUpperExpansions = {{
-    {L'\u00DF', L"SS"},           {L'\u0149', L"\u02BCN"},      {L'\u01F0', L"J\u030C"},
-    {L'\u0390', L"\u0399\u0308\u0301"}, {L'\u03B0', L"\u03A5\u0308\u0301"},
-    {L'\u0587', L"\u0535\u0552"}, {L'\u1E96', L"H\u0331"},      {L'\u1E97', L"T\u0308"},
-    {L'\u1E98', L"W\u030A"},      {L'\u1E99', L"Y\u030A"},      {L'\u1E9A', L"A\u02BE"},
-    {L'\uFB00', L"FF"},           {L'\uFB01', L"FI"},           {L'\uFB02', L"FL"},
-    {L'\uFB03', L"FFI"},          {L'\uFB04', L"FFL"},          {L'\uFB05', L"ST"},
-    {L'\uFB06', L"ST"},           {L'\uFB13', L"\u0544\u0546"}, {L'\uFB14', L"\u0544\u0535"},
+    {L'\u00DF', L"SS"},
+    {L'\u0149', L"\u02BCN"},
+    {L'\u01F0', L"J\u030C"},
+    {L'\u0390', L"\u0399\u0308\u0301"},
+    {L'\u03B0', L"\u03A5\u0308\u0301"},
+    {L'\u0587', L"\u0535\u0552"},
+    {L'\u1E96', L"H\u0331"},
+    {L'\u1E97', L"T\u0308"},
+    {L'\u1E98', L"W\u030A"},
+    {L'\u1E99', L"Y\u030A"},
+    {L'\u1E9A', L"A\u02BE"},
+    {L'\uFB00', L"FF"},
+    {L'\uFB01', L"FI"},
+    {L'\uFB02', L"FL"},
+    {L'\uFB03', L"FFI"},
+    {L'\uFB04', L"FFL"},
+    {L'\uFB05', L"ST"},
+    {L'\uFB06', L"ST"},
+    {L'\uFB13', L"\u0544\u0546"},
+    {L'\uFB14', L"\u0544\u0535"},
 }};
 
 std::wstring expand_for_upper(std::wstring_view text) {
@@ -83,8 +96,8 @@ std::wstring map_case(const std::wstring& text, DWORD flag) {
 // The property's code points (Unicode's PropList.txt, stable since 6.3).
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 std::string to_lower(std::string_view text) {

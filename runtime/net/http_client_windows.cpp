@@ -47,14 +47,14 @@ HttpResponse exchange(const HttpRequest& request) {
   const winhttp::Handle session = winhttp::open_session();
   if (!session) fail(request, GetLastError());
   winhttp::set_timeouts(session.get(), request.timeout);
-  const winhttp::Handle connection(WinHttpConnect(
-      session.get(), winhttp::wide(url.host).c_str(),
-      static_cast<INTERNET_PORT>(std::stoi(url.port)), 0));
+  const winhttp::Handle connection(WinHttpConnect(session.get(), winhttp::wide(url.host).c_str(),
+                                                  static_cast<INTERNET_PORT>(std::stoi(url.port)),
+                                                  0));
   if (!connection) fail(request, GetLastError());
-  const winhttp::Handle handle(WinHttpOpenRequest(
-      connection.get(), winhttp::wide(request.method).c_str(), winhttp::wide(url.target).c_str(),
-      nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-      url.secure() ? WINHTTP_FLAG_SECURE : 0));
+  const winhttp::Handle handle(
+      WinHttpOpenRequest(connection.get(), winhttp::wide(request.method).c_str(),
+                         winhttp::wide(url.target).c_str(), nullptr, WINHTTP_NO_REFERER,
+                         WINHTTP_DEFAULT_ACCEPT_TYPES, url.secure() ? WINHTTP_FLAG_SECURE : 0));
   if (!handle) fail(request, GetLastError());
   std::wstring headers;
   if (!request.content_type.empty())
@@ -62,8 +62,8 @@ HttpResponse exchange(const HttpRequest& request) {
   if (!request.accept.empty()) headers += L"Accept: " + winhttp::wide(request.accept) + L"\r\n";
   auto* body = const_cast<char*>(request.body.data());
   const auto body_size = static_cast<DWORD>(request.body.size());
-  if (!WinHttpSendRequest(handle.get(), headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS
-                                                        : headers.c_str(),
+  if (!WinHttpSendRequest(handle.get(),
+                          headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
                           static_cast<DWORD>(headers.size()), body, body_size, body_size, 0) ||
       !WinHttpReceiveResponse(handle.get(), nullptr)) {
     fail(request, GetLastError());
@@ -72,8 +72,7 @@ HttpResponse exchange(const HttpRequest& request) {
   DWORD status = 0;
   DWORD size = sizeof status;
   if (!WinHttpQueryHeaders(handle.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &size,
-                           WINHTTP_NO_HEADER_INDEX)) {
+                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
     fail(request, GetLastError());
   }
   response.status = static_cast<int>(status);
@@ -98,7 +97,8 @@ boost::asio::awaitable<HttpResponse> fetch(HttpRequest request) {
   std::function<HttpResponse()> work = [request = std::move(request)] {
     return fetch_sync(request);
   };
-  co_return co_await winhttp::offload<HttpResponse>(std::move(work));
+  const winhttp::BlockingThread thread = winhttp::make_blocking_thread();
+  co_return co_await winhttp::offload<HttpResponse>(thread, std::move(work));
 }
 
 HttpResponse fetch_sync(HttpRequest request) {

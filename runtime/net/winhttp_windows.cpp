@@ -4,7 +4,19 @@
 
 #include <fmt/format.h>
 
+#include <thread>
+
 namespace bridge::net::winhttp {
+
+BlockingThread make_blocking_thread() {
+  return BlockingThread(new boost::asio::thread_pool(1), [](boost::asio::thread_pool* pool) {
+    pool->stop();
+    std::thread([pool] {
+      pool->join();
+      delete pool;
+    }).detach();
+  });
+}
 
 Handle open_session() {
   // Windows 8.1 and later: WPAD and the configured proxy, per destination.
@@ -51,9 +63,9 @@ std::string error_text(DWORD code) {
                             GetModuleHandleW(L"winhttp.dll"), code, 0,
                             reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   } else {
-    length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                FORMAT_MESSAGE_IGNORE_INSERTS,
-                            nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   }
   std::string text = length > 0 ? narrow(std::wstring_view(buffer, length)) : "";
   if (buffer != nullptr) LocalFree(buffer);
@@ -66,9 +78,7 @@ const boost::system::error_category& error_category() {
   class Category final : public boost::system::error_category {
    public:
     const char* name() const noexcept override { return "winhttp"; }
-    std::string message(int code) const override {
-      return error_text(static_cast<DWORD>(code));
-    }
+    std::string message(int code) const override { return error_text(static_cast<DWORD>(code)); }
   };
   static const Category category;
   return category;

@@ -12,6 +12,7 @@
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/system/error_code.hpp>
 
@@ -21,7 +22,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 
 namespace bridge::net::winhttp {
 
@@ -48,12 +48,19 @@ const boost::system::error_category& error_category();
 std::wstring wide(std::string_view text);
 std::string narrow(std::wstring_view text);
 
-// Runs `work` (a blocking WinHTTP call) on a thread of its own and resumes the
-// awaiting coroutine on its executor with the result or the exception.
+// A thread for blocking WinHTTP calls, kept for as long as its owner needs
+// it: a connection keeps one for its receives and one for its sends, since a
+// thread per call costs about a millisecond under Wine. Released, it finishes
+// the call it is blocked in (if any) on its own, never holding the releaser.
+using BlockingThread = std::shared_ptr<boost::asio::thread_pool>;
+BlockingThread make_blocking_thread();
+
+// Runs `work` (a blocking WinHTTP call) on `thread` and resumes the awaiting
+// coroutine on its executor with the result or the exception.
 template <typename R>
-boost::asio::awaitable<R> offload(std::function<R()> work) {
-  auto initiation = [](auto handler, std::function<R()> job) {
-    std::thread([handler = std::move(handler), job = std::move(job)]() mutable {
+boost::asio::awaitable<R> offload(const BlockingThread& thread, std::function<R()> work) {
+  auto initiation = [thread](auto handler, std::function<R()> job) {
+    boost::asio::post(*thread, [handler = std::move(handler), job = std::move(job)]() mutable {
       std::exception_ptr error;
       R result{};
       try {
@@ -62,16 +69,15 @@ boost::asio::awaitable<R> offload(std::function<R()> work) {
         error = std::current_exception();
       }
       auto executor = boost::asio::get_associated_executor(handler);
-      boost::asio::post(executor, [handler = std::move(handler), error,
-                                   result = std::move(result)]() mutable {
-        std::move(handler)(error, std::move(result));
-      });
-    }).detach();
+      boost::asio::post(
+          executor, [handler = std::move(handler), error, result = std::move(result)]() mutable {
+            std::move(handler)(error, std::move(result));
+          });
+    });
   };
-  auto operation =
-      boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&,
-                                  void(std::exception_ptr, R)>(
-          std::move(initiation), boost::asio::use_awaitable, std::move(work));
+  auto operation = boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&,
+                                               void(std::exception_ptr, R)>(
+      std::move(initiation), boost::asio::use_awaitable, std::move(work));
   co_return co_await std::move(operation);
 }
 

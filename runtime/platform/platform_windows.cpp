@@ -4,13 +4,15 @@
 
 #include <fmt/format.h>
 #include <windows.h>
+
+// After windows.h, whose types they use.
 #include <aclapi.h>
 #include <sddl.h>
 
 #include <atomic>
-#include <cstdio>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -83,8 +85,8 @@ std::unique_ptr<void, LocalFreeDeleter> owner_only_descriptor() {
 
 std::wstring temp_name(const std::filesystem::path& path) {
   std::random_device rd;
-  return wide_of(fmt::format(".{}.{}.{:08x}.tmp", path_to_utf8(path.filename()),
-                             GetCurrentProcessId(), rd()));
+  return wide_of(
+      fmt::format(".{}.{}.{:08x}.tmp", path_to_utf8(path.filename()), GetCurrentProcessId(), rd()));
 }
 
 }  // namespace
@@ -128,8 +130,8 @@ void write_private_file_atomically(const std::filesystem::path& path, std::strin
   auto descriptor = owner_only_descriptor();
   if (!descriptor) fail(path, GetLastError());
   SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), descriptor.get(), FALSE};
-  Handle file(CreateFileW(temp_path.c_str(), GENERIC_WRITE | WRITE_DAC, 0, &attributes,
-                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle file(CreateFileW(temp_path.c_str(), GENERIC_WRITE | WRITE_DAC, 0, &attributes, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE) fail(path, GetLastError());
   // Until the rename, a failure removes the temporary file.
   struct Remove {

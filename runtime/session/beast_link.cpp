@@ -26,7 +26,10 @@ class WsLink final : public BridgeWebSocketClient::Link {
   template <typename... Args>
   WsLink(const asio::any_io_executor& executor, std::shared_ptr<asio::ssl::context> tls,
          Args&&... next)
-      : Link(executor), resolver_(executor), tls_(std::move(tls)), ws_(std::forward<Args>(next)...) {}
+      : Link(executor),
+        resolver_(executor),
+        tls_(std::move(tls)),
+        ws_(std::forward<Args>(next)...) {}
 
   asio::awaitable<void> open(const net::Url& url, const SessionTiming& timing) override {
     auto& tcp_layer = beast::get_lowest_layer(ws_);
@@ -110,10 +113,10 @@ class WsLink final : public BridgeWebSocketClient::Link {
 
 }  // namespace
 
-std::shared_ptr<BridgeWebSocketClient::Link> make_platform_link(const asio::any_io_executor& executor,
-                                                                const net::Url& url,
-                                                                const net::TlsOptions& options) {
-  if (!url.secure()) return std::make_shared<WsLink<beast::tcp_stream>>(executor, nullptr, executor);
+std::shared_ptr<BridgeWebSocketClient::Link> make_platform_link(
+    const asio::any_io_executor& executor, const net::Url& url, const net::TlsOptions& options) {
+  if (!url.secure())
+    return std::make_shared<WsLink<beast::tcp_stream>>(executor, nullptr, executor);
   auto tls = std::make_shared<asio::ssl::context>(net::make_client_tls_context(options));
   return std::make_shared<WsLink<beast::ssl_stream<beast::tcp_stream>>>(executor, tls, executor,
                                                                         *tls);

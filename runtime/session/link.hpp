@@ -75,7 +75,6 @@ struct BridgeWebSocketClient::Link : std::enable_shared_from_this<BridgeWebSocke
 
 // The transport of this system for `url` (ws or wss).
 std::shared_ptr<BridgeWebSocketClient::Link> make_platform_link(
-    const boost::asio::any_io_executor& executor, const net::Url& url,
-    const net::TlsOptions& tls);
+    const boost::asio::any_io_executor& executor, const net::Url& url, const net::TlsOptions& tls);
 
 }  // namespace bridge

@@ -71,7 +71,8 @@ struct CloseWait {
 class WinHttpLink final : public BridgeWebSocketClient::Link {
  public:
   explicit WinHttpLink(const asio::any_io_executor& executor)
-      : Link(executor), handles_(std::make_shared<Handles>()),
+      : Link(executor),
+        handles_(std::make_shared<Handles>()),
         close_wait_(std::make_shared<CloseWait>()) {}
   ~WinHttpLink() override { handles_->abort(); }
 
@@ -81,7 +82,7 @@ class WinHttpLink final : public BridgeWebSocketClient::Link {
       handshake(*handles, url, timing);
       return 0;
     };
-    co_await winhttp::offload<int>(std::move(work));
+    co_await winhttp::offload<int>(reader_, std::move(work));
     opened = true;
   }
 
@@ -90,20 +91,20 @@ class WinHttpLink final : public BridgeWebSocketClient::Link {
                                          state = state_] {
       return receive(*handles, *close_wait, *state);
     };
-    co_return co_await winhttp::offload<std::string>(std::move(work));
+    co_return co_await winhttp::offload<std::string>(reader_, std::move(work));
   }
 
   asio::awaitable<void> write_text(const std::string& frame) override {
     std::function<int()> work = [handles = handles_, frame] {
       HINTERNET socket = handles->socket();
       if (socket == nullptr) fail(ERROR_WINHTTP_OPERATION_CANCELLED);
-      const DWORD rc = WinHttpWebSocketSend(socket, WINHTTP_WEB_SOCKET_UTF8_MESSAGE_BUFFER_TYPE,
-                                            const_cast<char*>(frame.data()),
-                                            static_cast<DWORD>(frame.size()));
+      const DWORD rc =
+          WinHttpWebSocketSend(socket, WINHTTP_WEB_SOCKET_UTF8_MESSAGE_BUFFER_TYPE,
+                               const_cast<char*>(frame.data()), static_cast<DWORD>(frame.size()));
       if (rc != NO_ERROR) fail(rc);
       return 0;
     };
-    co_await winhttp::offload<int>(std::move(work));
+    co_await winhttp::offload<int>(writer_, std::move(work));
   }
 
   void close() override {
@@ -142,7 +143,7 @@ class WinHttpLink final : public BridgeWebSocketClient::Link {
       if (rc != NO_ERROR) fail(rc);
       return 0;
     };
-    co_await winhttp::offload<int>(std::move(work));
+    co_await winhttp::offload<int>(reader_, std::move(work));
   }
 
  private:
@@ -156,9 +157,9 @@ class WinHttpLink final : public BridgeWebSocketClient::Link {
     winhttp::Handle session = winhttp::open_session();
     if (!session) fail(GetLastError());
     winhttp::set_timeouts(session.get(), timing.handshake_timeout);
-    const winhttp::Handle connection(WinHttpConnect(
-        session.get(), winhttp::wide(url.host).c_str(),
-        static_cast<INTERNET_PORT>(std::stoi(url.port)), 0));
+    const winhttp::Handle connection(WinHttpConnect(session.get(), winhttp::wide(url.host).c_str(),
+                                                    static_cast<INTERNET_PORT>(std::stoi(url.port)),
+                                                    0));
     if (!connection) fail(GetLastError());
     winhttp::Handle owned_request(WinHttpOpenRequest(
         connection.get(), L"GET", winhttp::wide(url.target).c_str(), nullptr, WINHTTP_NO_REFERER,
@@ -246,6 +247,10 @@ class WinHttpLink final : public BridgeWebSocketClient::Link {
   std::shared_ptr<CloseWait> close_wait_;
   std::shared_ptr<State> state_ = std::make_shared<State>();
   SessionTiming timing_;
+  // Receives (and the handshake before them) on one thread, sends on another:
+  // WinHTTP allows one of each at a time.
+  winhttp::BlockingThread reader_ = winhttp::make_blocking_thread();
+  winhttp::BlockingThread writer_ = winhttp::make_blocking_thread();
 };
 
 }  // namespace

@@ -16,7 +16,8 @@ namespace bridge::sql {
 namespace {
 
 [[noreturn]] void fail(SQLSMALLINT type, SQLHANDLE handle, std::string_view call) {
-  auto records = handle == nullptr ? std::vector<DiagRecord>{} : odbc_text::diagnostics(type, handle);
+  auto records =
+      handle == nullptr ? std::vector<DiagRecord>{} : odbc_text::diagnostics(type, handle);
   if (records.empty()) {
     records.push_back({"HY000", 0, fmt::format("Erreur ODBC sans diagnostic ({})", call)});
   }
@@ -199,8 +200,7 @@ void Statement::run(std::string_view sql) {
   described_ = false;
   columns_.clear();
   fetch_kinds_.clear();
-  check(odbc_text::exec_direct(handle_, sql), SQL_HANDLE_STMT, handle_,
-        "SQLExecDirect");
+  check(odbc_text::exec_direct(handle_, sql), SQL_HANDLE_STMT, handle_, "SQLExecDirect");
 }
 
 void Statement::execute(std::string_view sql, std::span<const SqlParam> params) {

@@ -62,8 +62,8 @@ SQLRETURN describe_column(SQLHSTMT statement, SQLUSMALLINT column, std::string& 
                           SQLSMALLINT* nullable) {
   SQLCHAR buffer[512] = {};
   SQLSMALLINT name_length = 0;
-  const SQLRETURN ret = SQLDescribeCol(statement, column, buffer, sizeof buffer, &name_length,
-                                       type, size, scale, nullable);
+  const SQLRETURN ret = SQLDescribeCol(statement, column, buffer, sizeof buffer, &name_length, type,
+                                       size, scale, nullable);
   name = reinterpret_cast<const char*>(buffer);
   return ret;
 }

@@ -7,6 +7,8 @@
 #include "tests/support/temp_dir.hpp"
 
 #include <windows.h>
+
+// After windows.h, whose types they use.
 #include <aclapi.h>
 #include <sddl.h>
 

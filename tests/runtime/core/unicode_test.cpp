@@ -33,10 +33,14 @@ TEST(UnicodeRules, TrimFollowsTheWhiteSpaceProperty) {
 
 TEST(UnicodeRules, UpperCaseIsFullAndLocaleIndependent) {
   const std::vector<TextCase> cases = {
-      {"straße", "STRASSE"},      {"élève à l'œuvre", "ÉLÈVE À L'ŒUVRE"},
-      {"ﬁchier ﬂeur", "FICHIER FLEUR"}, {"ÿ ç ñ", "Ÿ Ç Ñ"},
-      {"ı i", "I I"},             {"prix 12 €", "PRIX 12 €"},
-      {"ŉ", "ʼN"},                {"", ""},
+      {"straße", "STRASSE"},
+      {"élève à l'œuvre", "ÉLÈVE À L'ŒUVRE"},
+      {"ﬁchier ﬂeur", "FICHIER FLEUR"},
+      {"ÿ ç ñ", "Ÿ Ç Ñ"},
+      {"ı i", "I I"},
+      {"prix 12 €", "PRIX 12 €"},
+      {"ŉ", "ʼN"},
+      {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(to_upper(c.input), c.expected) << c.input;
 }
@@ -63,9 +67,8 @@ TEST(UnicodeRules, FinalSigmaDependsOnTheSystem) {
 
 TEST(UnicodeRules, CompatibilityDecomposition) {
   const std::vector<TextCase> cases = {
-      {"é", "e\u0301"},    {"Côte", "Co\u0302te"}, {"ﬁ", "fi"},
-      {"x²", "x2"},        {"½", "1\u20442"},      {"\u00a0", " "},
-      {"ABC 123", "ABC 123"},
+      {"é", "e\u0301"}, {"Côte", "Co\u0302te"}, {"ﬁ", "fi"}, {"x²", "x2"}, {"½", "1\u20442"},
+      {"\u00a0", " "},  {"ABC 123", "ABC 123"},
   };
   for (const auto& c : cases) EXPECT_EQ(unicode::nfkd(c.input), c.expected) << c.input;
 }
@@ -91,15 +94,19 @@ TEST(UnicodeRules, StrictCodePages) {
 
 TEST(Utf8, IllFormedSequencesBecomeOneReplacementEach) {
   const std::vector<TextCase> cases = {
-      {"a\xe2\x82" "b", "a\uFFFDb"},       // truncated sequence: one error
-      {"\xc0\xaf", "\uFFFD\uFFFD"},        // overlong form
-      {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},  // surrogate
+      {"a\xe2\x82"
+       "b",
+       "a\uFFFDb"},                                      // truncated sequence: one error
+      {"\xc0\xaf", "\uFFFD\uFFFD"},                      // overlong form
+      {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},            // surrogate
       {"\xf4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
       {"déjà €", "déjà €"},
   };
   for (const auto& c : cases) EXPECT_EQ(utf8::sanitize(c.input), c.expected) << c.input;
   EXPECT_EQ(utf8::from_utf16(utf8::to_utf16("Côte d'Ivoire 𝄞")), "Côte d'Ivoire 𝄞");
-  EXPECT_EQ(utf8::from_utf16(u"a\xd800" "b"), "a\uFFFDb");
+  EXPECT_EQ(utf8::from_utf16(u"a\xd800"
+                             "b"),
+            "a\uFFFDb");
 }
 
 }  // namespace
