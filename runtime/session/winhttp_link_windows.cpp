@@ -257,7 +257,8 @@ class WinHttpLink final : public BridgeWebSocketClient::Link {
 
 std::shared_ptr<BridgeWebSocketClient::Link> make_platform_link(
     const asio::any_io_executor& executor, const net::Url& url, const net::TlsOptions& tls) {
-  if (url.secure() && tls.extra_ca_file) {
+  static std::atomic<bool> warned{false};
+  if (url.secure() && tls.extra_ca_file && !warned.exchange(true)) {
     log::warning(
         "⚠️ Fichier CA supplémentaire ignoré sous Windows: seul le magasin de certificats de "
         "Windows fait foi");
