@@ -71,6 +71,7 @@ struct TestCertificateAuthority::Keys {
 
 TestCertificateAuthority::TestCertificateAuthority(std::filesystem::path folder)
     : folder_(std::move(folder)), ca_file_(folder_ / "ca.pem"), keys_(std::make_unique<Keys>()) {
+  std::filesystem::create_directories(folder_);
   keys_->key = new_key();
   keys_->cert = new_certificate(keys_->key, "Autorite de test FNE", 1);
   X509_set_issuer_name(keys_->cert, X509_get_subject_name(keys_->cert));

@@ -11,7 +11,8 @@ struct ServerCertificate {
   std::filesystem::path private_key;  // PEM
 };
 
-// A certificate authority of its own, valid for a day, and the server
+// A certificate authority of its own (files in `folder`, created when
+// missing), valid for a day, and the server
 // certificates it signs. Test equipment only.
 class TestCertificateAuthority {
  public:
