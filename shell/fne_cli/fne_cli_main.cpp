@@ -4,7 +4,7 @@
 //           [--payment-method M] [--establishment E] [--point-of-sale P]
 //   fne-cli [--config FICHIER] status REFERENCE
 // The settings file (fne-cli.json by default) names the FNE host; the key is
-// read from FNE_API_KEY, else from the file. `sign` builds the invoice payload
+// read from FNE_API_KEY only. `sign` builds the invoice payload
 // from the Sage database of config.json (found as the bridge finds it), exactly
 // as the bridge's payload endpoint does, then certifies it. The result map is
 // printed as JSON; the exit code is 0 on success, 1 on failure, 2 on misuse.
@@ -128,9 +128,9 @@ Json sage_payload(const Arguments& args) {
 
 int run(const Arguments& args) {
   const Json settings = read_settings(args.config);
-  std::string key = bridge::platform::get_env("FNE_API_KEY").value_or("");
-  if (key.empty()) key = text_setting(settings, "api_key");
-  if (key.empty()) throw bridge::BridgeError("Clé API FNE absente (FNE_API_KEY ou api_key)");
+  // From the environment only: a key written in the settings file would sit there in clear.
+  const std::string key = bridge::platform::get_env("FNE_API_KEY").value_or("");
+  if (key.empty()) throw bridge::BridgeError("Clé API FNE absente: définissez FNE_API_KEY");
 
   bridge::fne::FneClientOptions options;
   options.allow_http = bridge::is_set(bridge::member(settings, "allow_http"));

@@ -149,7 +149,7 @@ asio::awaitable<void> serve_stream(Impl& impl, Stream& stream, int connection) {
         res.body() = answer.body;
         res.prepare_payload();
         co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
-        if (ec || !keep) {
+        if (ec || !keep || answer.close_silently) {
           beast::get_lowest_layer(stream).socket().close(ec);
           co_return;
         }

@@ -39,7 +39,8 @@ struct ScriptedAnswer {
   std::string content_type = "application/json";
   std::string body = "{}";
   std::map<std::string, std::string> headers;
-  bool close_after = false;  // "Connection: close" and the socket closed after the answer
+  bool close_after = false;     // "Connection: close" and the socket closed after the answer
+  bool close_silently = false;  // answers keep-alive, then closes anyway (an idle timeout)
   std::chrono::milliseconds drip_interval{10};
 
   static ScriptedAnswer json(int status, std::string body);

@@ -2,6 +2,7 @@
 // answers and their error classes, retries, no resend once a request left,
 // certificate checks, records with the key masked, and the error-log rows.
 #include "fne/fne_api_client.hpp"
+#include "fne/fne_answers.hpp"
 #include "fne/fne_errors.hpp"
 #include "runtime/core/log.hpp"
 #include "testing/fne_service/fake_fne_service.hpp"
@@ -13,6 +14,7 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include <memory>
+#include <thread>
 
 namespace bridge::fne {
 namespace {
@@ -133,6 +135,24 @@ TEST_F(FneClientTest, CertificationSendsTheCleanedPayloadAndReusesOneConnection)
   for (const Json& call : calls) EXPECT_EQ(call.dump().find(kKey), std::string::npos);
   EXPECT_TRUE(store.updates().empty());
   EXPECT_FALSE(capture.contains(kKey));
+}
+
+TEST_F(FneClientTest, AConnectionTheServiceClosedIsReopenedBeforeSending) {
+  start();
+  ScriptedAnswer announced = ScriptedAnswer::json(200, kSigned);
+  announced.close_after = true;
+  ScriptedAnswer silent = ScriptedAnswer::json(200, kSigned);
+  silent.close_silently = true;
+  service->script(kSign, {announced, silent, ScriptedAnswer::json(200, kSigned)});
+  auto fne = client(options());
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(fne->sign_invoice(invoice(), i)["success"], true);
+    std::this_thread::sleep_for(20ms);  // lets the closing reach this side
+  }
+  EXPECT_EQ(service->requests().size(), 3U);
+  EXPECT_EQ(service->connections(), 3);
+  EXPECT_EQ(fne->connections_opened(), 3);
 }
 
 struct Rejection {
@@ -423,6 +443,21 @@ TEST_F(FneClientTest, StoreFailuresNeverChangeTheOutcome) {
   EXPECT_EQ(client(options())->sign_invoice(invoice(), 1)["success"], true);
   EXPECT_TRUE(capture.contains("Erreur logging API: magasin indisponible"));
   EXPECT_TRUE(capture.contains("Erreur update_balance_sticker: magasin indisponible"));
+}
+
+TEST(FneAnswers, AnyBytesGiveAReading) {
+  const std::string deep(100000, '[');
+  const std::string bad_utf8 = "\xff\xfe r\xc3";
+  EXPECT_EQ(read_api_answer(200, "", deep, "u", "e")["message"], "Réponse API non JSON");
+  EXPECT_EQ(read_api_answer(200, "", "[1,2]", "u", "e")["result"], Json::array({1, 2}));
+  const Json broken = read_api_answer(500, "text/plain", bad_utf8, "u", "e");
+  EXPECT_EQ(broken["error_class"], "server");
+  EXPECT_NO_THROW(dump_log(broken));
+  EXPECT_EQ(read_api_answer(400, "", R"({"message":{"code":7}})", "u", "e")["message"],
+            R"(Validation DGI échouée: {"code":7})");
+  EXPECT_FALSE(read_probe_answer("https://h", "https://h/p", 200, "", "<HTML>")["success"]);
+  EXPECT_THROW(read_certification_result(Json::array(), 200, true), FneApiError);
+  EXPECT_EQ(_extract_response_payload(bad_utf8)["text"], bad_utf8);
 }
 
 TEST(FneClientUrls, BaseAndProbeUrls) {
