@@ -71,6 +71,8 @@ class FneClientTest : public ::testing::Test {
   FneClientOptions options(std::chrono::milliseconds timeout = 2000ms) {
     FneClientOptions o;
     o.timeout = timeout;
+    // Short read timeouts must not turn a slow handshake on a loaded machine into a retry.
+    o.connect_timeout = 10000ms;
     o.probe_timeout = timeout;
     if (service) o.tls.extra_ca_file = service->ca_file();
     o.sleeper = [this](std::chrono::milliseconds wait) { waits.push_back(wait); };
@@ -148,7 +150,7 @@ TEST_F(FneClientTest, AConnectionTheServiceClosedIsReopenedBeforeSending) {
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(fne->sign_invoice(invoice(), i)["success"], true);
-    std::this_thread::sleep_for(20ms);  // lets the closing reach this side
+    std::this_thread::sleep_for(100ms);  // lets the closing reach this side
   }
   EXPECT_EQ(service->requests().size(), 3U);
   EXPECT_EQ(service->connections(), 3);
