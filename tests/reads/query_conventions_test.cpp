@@ -1,4 +1,5 @@
 #include "reads/report.hpp"
+#include "runtime/sql/sql_errors.hpp"
 
 #include "tests/reads/sage_fixture.hpp"
 
@@ -233,6 +234,20 @@ TEST(DateParamsOnDatabase, AMonthFigureRunsWithAndWithoutDateFin) {
   const Json may = figure({{"date_fin", "2026-05-31"}});
   EXPECT_EQ(may["du_mois"], invoices_between("2026-05-01 00:00:00", "2026-05-31 00:00:00"));
   EXPECT_EQ(may["factures"], latest["factures"]);
+
+  // The former shape, the reference date as a sub-query inside the
+  // aggregate, is what SQL Server refuses (and the stand-in with it).
+  try {
+    sage.sql._exec(R"(
+      SELECT SUM(CASE WHEN DO_Date >= (SELECT ISNULL(MAX(DO_Date), GETDATE())
+                                       FROM F_DOCENTETE WITH (NOLOCK)
+                                       WHERE DO_Domaine = 0 AND DO_Type IN (6, 7))
+                      THEN 1 ELSE 0 END) AS n
+      FROM F_DOCENTETE WITH (NOLOCK))");
+    ADD_FAILURE() << "sous-requête acceptée dans un agrégat";
+  } catch (const std::exception& error) {
+    EXPECT_TRUE(sql::has_native_error(error, 130)) << error.what();
+  }
 }
 
 }  // namespace
