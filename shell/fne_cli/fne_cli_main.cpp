@@ -105,7 +105,8 @@ std::string text_setting(const Json& settings, const char* key) {
 Json sage_payload(const Arguments& args) {
   bridge::RouteTables tables;
   bridge::fne::register_fne_reads(tables);
-  const auto route = std::find_if(tables.reads.begin(), tables.reads.end(),
+  const auto& reads = tables.reads();
+  const auto route = std::find_if(reads.begin(), reads.end(),
                                   [](const auto& r) { return r.endpoint == "sage/fne_payload"; });
   const bridge::ClientSettings settings = bridge::load_client_settings();
   const bridge::sql::SqlAccess sql(settings);
