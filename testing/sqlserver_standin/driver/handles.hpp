@@ -7,6 +7,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -125,6 +126,12 @@ class Statement {
 
   std::map<SQLUSMALLINT, ParamBinding> params;
   std::map<SQLUSMALLINT, ColumnBinding> bound_columns;
+
+  // SQLCancel from another thread: the running execute or fetch stops at its
+  // next parameter set or row with HY008 (an idle statement fails its next
+  // call). A single long SQLite step is not interrupted.
+  std::atomic<bool> cancel_requested{false};
+  void check_cancel();
 
   void prepare(std::string_view tsql);
   void execute();

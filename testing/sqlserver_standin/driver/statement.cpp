@@ -3,6 +3,7 @@
 
 #include "testing/sqlserver_standin/driver/duplicate_key.hpp"
 #include "testing/sqlserver_standin/driver/explain.hpp"
+#include "testing/sqlserver_standin/driver/faults.hpp"
 #include "testing/sqlserver_standin/driver/handles.hpp"
 #include "testing/sqlserver_standin/driver/statement_data.hpp"
 
@@ -93,6 +94,10 @@ void Statement::prepare(std::string_view tsql) {
   tsql_ = std::string(tsql);
 }
 
+void Statement::check_cancel() {
+  if (cancel_requested.exchange(false)) throw driver_error("HY008", "Operation canceled");
+}
+
 int Statement::parameter_count() const {
   return stmt_ ? sqlite3_bind_parameter_count(stmt_.get()) : 0;
 }
@@ -108,6 +113,7 @@ void Statement::bind_parameter_set(size_t row) {
 
 void Statement::execute() {
   if (tsql_.empty()) throw driver_error("HY010", "Function sequence error");
+  check_cancel();
   close_cursor();
   columns_resolved_ = false;
   row_count_ = -1;
@@ -151,10 +157,19 @@ void Statement::execute() {
   bool own_transaction = sets > 1 && sqlite3_get_autocommit(db);
   if (own_transaction) sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   SQLLEN total = 0;
+  size_t failed_sets = 0;
   for (size_t row = 0; row < sets; ++row) {
     sqlite3_reset(s);
     int rc = SQLITE_DONE;
     try {
+      check_cancel();
+      if (translation_.kind == StatementKind::Insert && faults::take_row_failure()) {
+        if (param_status) param_status[row] = SQL_PARAM_ERROR;
+        if (params_processed) *params_processed = row + 1;
+        diag.add("HY000", kInjectedNative, std::string(kServerPrefix) + kInjectedFailure);
+        if (++failed_sets == sets) throw server_error("HY000", kInjectedNative, kInjectedFailure);
+        continue;
+      }
       bind_parameter_set(row);
       while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
       }
@@ -244,6 +259,7 @@ SQLRETURN Statement::fetch() {
   bool info = false;
   has_row_ = false;
   while (got < wanted && !at_end_) {
+    check_cancel();
     if (row_pending_) {
       row_pending_ = false;
     } else {
