@@ -1489,7 +1489,7 @@ std::string Parser::column_definition(const std::string& table, Identity& identi
   }
   std::string out = quote(column) + " " + declared;
   if (type->type == SqlType::Text && !type->binary) out += " COLLATE SQLSERVER_CI";
-  if (is_row_version(declared)) out += " DEFAULT (standin_rowversion())";
+  if (is_row_version(declared)) out += " NOT NULL DEFAULT (standin_rowversion())";
   return out + constraints;
 }
 
