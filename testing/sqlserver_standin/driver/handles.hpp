@@ -128,8 +128,9 @@ class Statement {
   std::map<SQLUSMALLINT, ColumnBinding> bound_columns;
 
   // SQLCancel from another thread: the running execute or fetch stops at its
-  // next parameter set or row with HY008 (an idle statement fails its next
-  // call). A single long SQLite step is not interrupted.
+  // next parameter set or row with HY008. On an idle statement the manager
+  // closes the cursor itself. A single long SQLite step is not interrupted.
+  std::atomic<bool> busy{false};
   std::atomic<bool> cancel_requested{false};
   void check_cancel();
 

@@ -557,7 +557,7 @@ SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT handle) {
 SQLRETURN SQL_API SQLCancel(SQLHSTMT handle) {
   Statement* s = live_statement(handle);
   if (!s) return SQL_INVALID_HANDLE;
-  s->cancel_requested = true;
+  if (s->busy) s->cancel_requested = true;
   return SQL_SUCCESS;
 }
 

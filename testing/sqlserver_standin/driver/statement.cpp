@@ -98,6 +98,22 @@ void Statement::check_cancel() {
   if (cancel_requested.exchange(false)) throw driver_error("HY008", "Operation canceled");
 }
 
+namespace {
+
+// Marks a call in progress, the only time SQLCancel has an effect.
+struct Busy {
+  explicit Busy(Statement& s) : s(s) { s.busy = true; }
+  ~Busy() {
+    s.busy = false;
+    s.cancel_requested = false;
+  }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+  Statement& s;
+};
+
+}  // namespace
+
 int Statement::parameter_count() const {
   return stmt_ ? sqlite3_bind_parameter_count(stmt_.get()) : 0;
 }
@@ -113,7 +129,7 @@ void Statement::bind_parameter_set(size_t row) {
 
 void Statement::execute() {
   if (tsql_.empty()) throw driver_error("HY010", "Function sequence error");
-  check_cancel();
+  Busy busy(*this);
   close_cursor();
   columns_resolved_ = false;
   row_count_ = -1;
@@ -252,6 +268,7 @@ const ColumnInfo& Statement::column(SQLUSMALLINT number) {
 
 SQLRETURN Statement::fetch() {
   if (!cursor_open_) throw driver_error("24000", "Invalid cursor state");
+  Busy busy(*this);
   if (!columns_resolved_) resolve_columns();
   piece_column_ = 0;
   size_t wanted = std::max<SQLULEN>(row_array_size, 1);
