@@ -1,5 +1,6 @@
 #include "testing/sqlserver_standin/driver/faults.hpp"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -22,6 +23,9 @@ struct Plan {
 
 std::mutex mutex;
 Plan plan;
+// Whether FAIL_ROW is armed: parameter sets are counted only then, so a bulk
+// insert takes no lock per row.
+std::atomic<bool> rows_counted{false};
 
 std::string env(const char* name) {
   const char* v = std::getenv(name);
@@ -61,6 +65,7 @@ void read_environment() {
   plan.fail_at = positive(fail_at);
   plan.fail_commit = fail_commit == "1";
   plan.fail_row = positive(fail_row);
+  rows_counted = plan.fail_row != 0;
   if (!hook_sql.empty()) {
     plan.hook_at = positives(hook_at);
     plan.hook_sql = hook_sql;
@@ -84,6 +89,7 @@ bool take_commit_failure() {
 }
 
 bool take_row_failure() {
+  if (!rows_counted) return false;
   std::lock_guard lock(mutex);
   ++plan.rows;
   return plan.fail_row != 0 && plan.rows == plan.fail_row;
