@@ -70,7 +70,8 @@ ColumnPlan plan_for(const ColumnDescription& column) {
     const auto precision =
         static_cast<SQLULEN>(column.precision.value_or(type == "MONEY" ? 19 : 18));
     const auto scale = static_cast<SQLSMALLINT>(column.scale.value_or(type == "MONEY" ? 4 : 0));
-    ColumnPlan p = fixed(SQL_C_CHAR, SQL_DECIMAL, precision + 3, precision, scale);
+    // Sign, leading zero, point and terminator around the digits.
+    ColumnPlan p = fixed(SQL_C_CHAR, SQL_DECIMAL, precision + 4, precision, scale);
     p.kind = Kind::Sized;
     p.terminator = 1;
     return p;

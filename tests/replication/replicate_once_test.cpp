@@ -114,9 +114,14 @@ TEST_F(ReplicationTest, MissingEmptyAndChangedTables) {
   fill_articles(*sage, 3, "1");
   sage->execute("CREATE TABLE dbo.F_DEPOT (DE_No INT NOT NULL, DE_Intitule VARCHAR(35) NULL)");
   sage->execute("INSERT INTO dbo.F_DEPOT (DE_No, DE_Intitule) VALUES (1, 'Central'), (2, 'Sud')");
-  const ClientSettings config =
-      settings({{"tables", {"F_ARTICLE", " dbo.F_INCONNUE ", "", "F_DEPOT"}}});
+  sage->execute("CREATE SCHEMA compta");
+  sage->execute("CREATE TABLE compta.F_JOURNAUX (JO_Num VARCHAR(6) NOT NULL)");
+  sage->execute("INSERT INTO compta.F_JOURNAUX (JO_Num) VALUES ('VTE')");
+  const ClientSettings config = settings(
+      {{"tables", {"F_ARTICLE", " dbo.F_INCONNUE ", "", "F_DEPOT", "[compta].[F_JOURNAUX]"}}});
   ASSERT_EQ(Replicator(config).replicate_once()["success"], true);
+  EXPECT_EQ(replica()->query("SELECT JO_Num FROM compta.F_JOURNAUX"),
+            (std::vector<standin::TextRow>{{"VTE"}}));
 
   // The source drops a column, widens one, adds one, and empties a table.
   sage->execute("DROP TABLE dbo.F_DEPOT");
@@ -125,8 +130,8 @@ TEST_F(ReplicationTest, MissingEmptyAndChangedTables) {
   sage->execute("UPDATE dbo.F_ARTICLE SET AR_Nouveau = N'n°' WHERE cbMarq = 2");
   const Json summary = Replicator(config).replicate_once();
   EXPECT_EQ(summary["success"], true) << summary.dump();
-  EXPECT_EQ(summary["tables_synced"], 3);
-  EXPECT_EQ(summary["rows_synced"], 3);
+  EXPECT_EQ(summary["tables_synced"], 4);
+  EXPECT_EQ(summary["rows_synced"], 4);
   EXPECT_TRUE(logged("[REPL] Table source introuvable ou vide de schema: dbo.F_INCONNUE"));
   auto target = replica();
   EXPECT_EQ(target->query("SELECT COUNT(*) FROM dbo.F_DEPOT")[0][0], "0");
@@ -144,14 +149,15 @@ TEST_F(ReplicationTest, TypesFollowTheMappingAndKeepTheirValues) {
       id INT NOT NULL, releve DATETIME2(0) NULL, note NVARCHAR(MAX) NULL, empreinte VARBINARY(16) NULL,
       version ROWVERSION, montant MONEY NULL, taux DECIMAL(9,4) NULL, niveau TINYINT NULL,
       mesure REAL NULL, code CHAR(3) NULL, pays NCHAR(2) NULL, jour DATE NULL,
-      passage SMALLDATETIME NULL, guid UNIQUEIDENTIFIER NULL, actif BIT NOT NULL))");
+      passage SMALLDATETIME NULL, guid UNIQUEIDENTIFIER NULL, actif BIT NOT NULL,
+      part DECIMAL(4,4) NULL))");
   const std::string long_note(9000, 'e');
   sage->execute(fmt::format(
       "INSERT INTO dbo.nuvaro_vitaux_iot (id, releve, note, empreinte, montant, taux, niveau, "
-      "mesure, code, pays, jour, passage, guid, actif) VALUES "
+      "mesure, code, pays, jour, passage, guid, actif, part) VALUES "
       "(1, '2024-03-05 10:20:30', N'{}é', NULL, 12.3456, 1.5, 200, 0.5, 'ABC', N'CI', "
-      "'2024-02-29', '2024-03-05 10:21:00', '6F9619FF-8B86-D011-B42D-00C04FC964FF', 1), "
-      "(2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0)",
+      "'2024-02-29', '2024-03-05 10:21:00', '6F9619FF-8B86-D011-B42D-00C04FC964FF', 1, -0.1234), "
+      "(2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0, NULL)",
       long_note));
   {
     // Binary literals are beyond the stand-in's dialect: the bytes go in through SQLite.
@@ -178,12 +184,13 @@ TEST_F(ReplicationTest, TypesFollowTheMappingAndKeepTheirValues) {
                                            {"actif", "bit", std::nullopt, std::nullopt, "NO"}}));
   const std::string values =
       "SELECT id, releve, note, empreinte, version, montant, taux, niveau, mesure, code, pays, "
-      "jour, passage, guid, actif FROM dbo.nuvaro_vitaux_iot ORDER BY id";
+      "jour, passage, guid, actif, part FROM dbo.nuvaro_vitaux_iot ORDER BY id";
   const auto copied = target->query(values);
   EXPECT_EQ(copied, sage->query(values));
   ASSERT_EQ(copied.size(), 2U);
   EXPECT_EQ(copied[0][2], long_note + "é");
   EXPECT_EQ(copied[0][3], std::string("\x00\xFF\x10", 3));
+  EXPECT_EQ(copied[0][15], "-0.1234");
   EXPECT_EQ(copied[0][4]->size(), 8U);  // the source's row version, as 8 bytes
 }
 
