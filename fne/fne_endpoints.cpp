@@ -176,14 +176,11 @@ Json converter_settings(const Json& sql_settings) {
 }
 
 void register_fne_reads(RouteTables& tables) {
-  const ReadRoute routes[] = {
-      {"sage/fne_doc",
-       [](const BridgeContext& ctx, const Json& params) { return _q_fne_doc(ctx.sql, params); }},
+  tables.add_reads({
+      {"sage/fne_doc", _q_fne_doc},
       {"sage/fne_payload", _q_fne_payload},
-      {"sage/fne_refund_allocation",
-       [](const BridgeContext&, const Json& params) { return _q_fne_refund_allocation(params); }},
-  };
-  for (const ReadRoute& route : routes) tables.reads.push_back(route);
+      {"sage/fne_refund_allocation", _q_fne_refund_allocation},
+  });
 }
 
 }  // namespace bridge::fne

@@ -85,10 +85,12 @@ Json _w_fitness_gate_pulse(const std::string& method, const Json& params,
 }
 
 void register_gate_pulse(RouteTables& tables) {
-  tables.writes.push_back({"local/fitness/gate_pulse",
-                           [](const BridgeContext&, const std::string& method, const Json& params) {
-                             return _w_fitness_gate_pulse(method, params);
-                           }});
+  tables.add_writes({
+      {"local/fitness/gate_pulse",
+       [](const BridgeContext&, const std::string& method, const Json& params) {
+         return _w_fitness_gate_pulse(method, params);
+       }},
+  });
 }
 
 }  // namespace bridge::local

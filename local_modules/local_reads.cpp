@@ -4,7 +4,7 @@
 #include "local_modules/gates.hpp"
 #include "local_modules/local_paths.hpp"
 #include "local_modules/local_sqlite.hpp"
-#include "reads/query_conventions.hpp"
+#include "runtime/core/request_values.hpp"
 #include "runtime/core/values.hpp"
 
 #include <string>
@@ -13,8 +13,6 @@
 namespace bridge::local {
 
 namespace {
-
-using reads::_safe_int;
 
 // WHERE conditions of a local read and their bound values, in step. The
 // conditions are fixed SQL; request values only ever travel as values.
@@ -238,8 +236,7 @@ Json _sq_ping(const Json& /*params*/) {
 }  // namespace
 
 void register_local_reads(RouteTables& tables) {
-  using Handler = Json (*)(const Json&);
-  const std::pair<const char*, Handler> routes[] = {
+  tables.add_reads({
       {"local/fne/certifications", _sq_fne_certifications},
       {"local/fne/config", _sq_fne_config},
       {"local/fne/dashboard", _sq_fne_dashboard},
@@ -256,12 +253,7 @@ void register_local_reads(RouteTables& tables) {
       {"local/gmao/gates", _sq_gmao_gates},
       {"local/tva/comptes", _sq_tva_comptes},
       {"local/ping", _sq_ping},
-  };
-  for (const auto& [endpoint, handler] : routes) {
-    tables.reads.push_back({endpoint, [handler](const BridgeContext&, const Json& params) {
-                              return handler(params);
-                            }});
-  }
+  });
 }
 
 }  // namespace bridge::local

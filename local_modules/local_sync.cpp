@@ -28,157 +28,138 @@ Json local_reference(const Json& record, const char* key) {
   return is_set(value) ? Json(_sync_local_id(value)) : Json(nullptr);
 }
 
-std::vector<Json> dossier_row(const Json& r) {
-  return {local_id(r),
-          marked(text_field(r, "numero_dossier")),
-          local_reference(r, "client_id"),
-          text_field(r, "description"),
-          text_field(r, "statut"),
-          text_field(r, "date_creation"),
-          text_field(r, "date_echeance"),
-          number_field(r, "valeur_marchandise"),
-          text_field(r, "port_depart"),
-          text_field(r, "port_destination"),
-          text_field(r, "transporteur")};
-}
+// "VPS-" and the record's id: the human-readable number of a platform record.
+Json marked_id(const Json& r) { return marked(member(r, "id")); }
 
-std::vector<Json> conteneur_row(const Json& r) {
-  return {local_id(r),
-          text_field(r, "numero_conteneur"),
-          text_field(r, "type_conteneur"),
-          text_field(r, "statut"),
-          local_reference(r, "dossier_id"),
-          text_field(r, "date_arrivee"),
-          text_field(r, "date_depart"),
-          text_field(r, "emplacement"),
-          number_field(r, "poids")};
-}
-
-std::vector<Json> client_row(const Json& r) {
-  const Json& entreprise = member(r, "entreprise");
-  return {local_id(r),
-          marked(member(r, "id")),
-          is_set(entreprise) ? entreprise : text_field(r, "nom"),
-          text_field(r, "prenom"),
-          text_field(r, "telephone"),
-          text_field(r, "email"),
-          text_field(r, "adresse"),
-          text_field(r, "ville")};
-}
-
-std::vector<Json> mission_row(const Json& r) {
-  // Vehicles and drivers are the applications' own rows: their ids stay as sent.
-  return {local_id(r),
-          marked(member(r, "id")),
-          field(r, "vehicule_id", nullptr),
-          field(r, "conducteur_id", nullptr),
-          text_field(r, "statut"),
-          text_field(r, "lieu_depart"),
-          text_field(r, "lieu_arrivee"),
-          text_field(r, "date_debut"),
-          text_field(r, "date_fin"),
-          text_field(r, "date_fin_reelle"),
-          number_field(r, "distance_km"),
-          number_field(r, "km_depart"),
-          number_field(r, "km_arrivee"),
-          number_field(r, "charge_kg"),
-          text_field(r, "client"),
-          text_field(r, "notes")};
-}
-
-std::vector<Json> equipement_row(const Json& r) {
-  return {local_id(r),
-          marked(member(r, "id")),
-          text_field(r, "nom"),
-          text_field(r, "reference"),
-          text_field(r, "categorie"),
-          text_field(r, "statut"),
-          text_field(r, "date_mise_en_service"),
-          text_field(r, "localisation"),
-          number_field(r, "valeur_acquisition")};
-}
-
-std::vector<Json> intervention_row(const Json& r) {
-  return {local_id(r),
-          marked(member(r, "id")),
-          local_reference(r, "equipement_id"),
-          text_field(r, "type_intervention"),
-          text_field(r, "description"),
-          text_field(r, "statut"),
-          text_field(r, "date_planifiee"),
-          text_field(r, "date_realisation"),
-          text_field(r, "technicien"),
-          number_field(r, "duree_heures"),
-          number_field(r, "cout"),
-          field(r, "priorite", "normale")};
-}
-
-std::vector<Json> certification_row(const Json& r) {
-  const Json& montant = member(r, "montant_ht");
-  const double amount = is_set(montant) ? read_number(montant) : 0.0;
-  // No rate given means the standard 18 %; a rate sent empty means none.
-  const auto rate_it = r.find("taux_tva");
-  double rate = 18.0;
-  if (rate_it != r.end()) rate = is_set(*rate_it) ? read_number(*rate_it) : 0.0;
-  return {local_id(r),
-          text_field(r, "do_piece"),
-          text_field(r, "client"),
-          number_field(r, "montant_ht"),
-          amount * rate / 100,
-          amount * (1 + rate / 100),
-          text_field(r, "statut"),
-          text_field(r, "fne_reference"),
-          text_field(r, "certified_at"),
-          text_field(r, "created_at")};
-}
-
+// Each target column beside the value a platform record gives it.
 const SyncMapping kDossiers{
     _transit_db,
-    {"transit_dossiers",
-     {"id", "numero_dossier", "client_id", "description_marchandise", "statut", "date_creation",
-      "date_arrivee_prevue", "valeur_marchandise", "port_embarquement", "port_debarquement",
-      "mode_transport"}},
-    dossier_row};
-const SyncMapping kConteneurs{_transit_db,
-                              {"transit_conteneurs",
-                               {"id", "numero_conteneur", "type_conteneur", "statut", "dossier_id",
-                                "date_arrivee", "date_embarquement", "port_decharge", "poids"}},
-                              conteneur_row};
+    "transit_dossiers",
+    {{"id", local_id},
+     {"numero_dossier", [](const Json& r) { return marked(text_field(r, "numero_dossier")); }},
+     {"client_id", [](const Json& r) { return local_reference(r, "client_id"); }},
+     {"description_marchandise", [](const Json& r) { return text_field(r, "description"); }},
+     {"statut", [](const Json& r) { return text_field(r, "statut"); }},
+     {"date_creation", [](const Json& r) { return text_field(r, "date_creation"); }},
+     {"date_arrivee_prevue", [](const Json& r) { return text_field(r, "date_echeance"); }},
+     {"valeur_marchandise", [](const Json& r) { return number_field(r, "valeur_marchandise"); }},
+     {"port_embarquement", [](const Json& r) { return text_field(r, "port_depart"); }},
+     {"port_debarquement", [](const Json& r) { return text_field(r, "port_destination"); }},
+     {"mode_transport", [](const Json& r) { return text_field(r, "transporteur"); }}}};
+
+const SyncMapping kConteneurs{
+    _transit_db,
+    "transit_conteneurs",
+    {{"id", local_id},
+     {"numero_conteneur", [](const Json& r) { return text_field(r, "numero_conteneur"); }},
+     {"type_conteneur", [](const Json& r) { return text_field(r, "type_conteneur"); }},
+     {"statut", [](const Json& r) { return text_field(r, "statut"); }},
+     {"dossier_id", [](const Json& r) { return local_reference(r, "dossier_id"); }},
+     {"date_arrivee", [](const Json& r) { return text_field(r, "date_arrivee"); }},
+     {"date_embarquement", [](const Json& r) { return text_field(r, "date_depart"); }},
+     {"port_decharge", [](const Json& r) { return text_field(r, "emplacement"); }},
+     {"poids", [](const Json& r) { return number_field(r, "poids"); }}}};
+
 const SyncMapping kClients{_transit_db,
-                           {"transit_clients",
-                            {"id", "code_client", "raison_sociale", "contact_nom", "telephone",
-                             "email", "adresse", "ville"}},
-                           client_row};
+                           "transit_clients",
+                           {{"id", local_id},
+                            {"code_client", marked_id},
+                            {"raison_sociale",
+                             [](const Json& r) {
+                               const Json& entreprise = member(r, "entreprise");
+                               return is_set(entreprise) ? entreprise : text_field(r, "nom");
+                             }},
+                            {"contact_nom", [](const Json& r) { return text_field(r, "prenom"); }},
+                            {"telephone", [](const Json& r) { return text_field(r, "telephone"); }},
+                            {"email", [](const Json& r) { return text_field(r, "email"); }},
+                            {"adresse", [](const Json& r) { return text_field(r, "adresse"); }},
+                            {"ville", [](const Json& r) { return text_field(r, "ville"); }}}};
+
+// Vehicles and drivers are the applications' own rows: their ids stay as sent.
 const SyncMapping kMissions{
     [] { return _camions_db(); },
-    {"camions_missions",
-     {"id", "numero_mission", "vehicule_id", "conducteur_id", "statut", "lieu_depart",
-      "lieu_arrivee", "date_debut", "date_fin_prevue", "date_fin_reelle", "distance_km",
-      "km_depart", "km_arrivee", "charge_kg", "client", "notes"}},
-    mission_row};
-const SyncMapping kEquipements{_gmao_db,
-                               {"equipements",
-                                {"id", "code", "nom", "numero_serie", "categorie", "statut",
-                                 "date_mise_service", "localisation", "valeur_acquisition"}},
-                               equipement_row};
+    "camions_missions",
+    {{"id", local_id},
+     {"numero_mission", marked_id},
+     {"vehicule_id", [](const Json& r) { return field(r, "vehicule_id", nullptr); }},
+     {"conducteur_id", [](const Json& r) { return field(r, "conducteur_id", nullptr); }},
+     {"statut", [](const Json& r) { return text_field(r, "statut"); }},
+     {"lieu_depart", [](const Json& r) { return text_field(r, "lieu_depart"); }},
+     {"lieu_arrivee", [](const Json& r) { return text_field(r, "lieu_arrivee"); }},
+     {"date_debut", [](const Json& r) { return text_field(r, "date_debut"); }},
+     {"date_fin_prevue", [](const Json& r) { return text_field(r, "date_fin"); }},
+     {"date_fin_reelle", [](const Json& r) { return text_field(r, "date_fin_reelle"); }},
+     {"distance_km", [](const Json& r) { return number_field(r, "distance_km"); }},
+     {"km_depart", [](const Json& r) { return number_field(r, "km_depart"); }},
+     {"km_arrivee", [](const Json& r) { return number_field(r, "km_arrivee"); }},
+     {"charge_kg", [](const Json& r) { return number_field(r, "charge_kg"); }},
+     {"client", [](const Json& r) { return text_field(r, "client"); }},
+     {"notes", [](const Json& r) { return text_field(r, "notes"); }}}};
+
+const SyncMapping kEquipements{
+    _gmao_db,
+    "equipements",
+    {{"id", local_id},
+     {"code", marked_id},
+     {"nom", [](const Json& r) { return text_field(r, "nom"); }},
+     {"numero_serie", [](const Json& r) { return text_field(r, "reference"); }},
+     {"categorie", [](const Json& r) { return text_field(r, "categorie"); }},
+     {"statut", [](const Json& r) { return text_field(r, "statut"); }},
+     {"date_mise_service", [](const Json& r) { return text_field(r, "date_mise_en_service"); }},
+     {"localisation", [](const Json& r) { return text_field(r, "localisation"); }},
+     {"valeur_acquisition", [](const Json& r) { return number_field(r, "valeur_acquisition"); }}}};
+
 const SyncMapping kInterventions{
     _gmao_db,
-    {"ordres_travail",
-     {"id", "numero", "equipement_id", "type_maintenance", "description", "statut", "date_prevue",
-      "date_fin", "technicien_assigne", "temps_passe_heures", "cout_total", "priorite"}},
-    intervention_row};
+    "ordres_travail",
+    {{"id", local_id},
+     {"numero", marked_id},
+     {"equipement_id", [](const Json& r) { return local_reference(r, "equipement_id"); }},
+     {"type_maintenance", [](const Json& r) { return text_field(r, "type_intervention"); }},
+     {"description", [](const Json& r) { return text_field(r, "description"); }},
+     {"statut", [](const Json& r) { return text_field(r, "statut"); }},
+     {"date_prevue", [](const Json& r) { return text_field(r, "date_planifiee"); }},
+     {"date_fin", [](const Json& r) { return text_field(r, "date_realisation"); }},
+     {"technicien_assigne", [](const Json& r) { return text_field(r, "technicien"); }},
+     {"temps_passe_heures", [](const Json& r) { return number_field(r, "duree_heures"); }},
+     {"cout_total", [](const Json& r) { return number_field(r, "cout"); }},
+     {"priorite", [](const Json& r) { return field(r, "priorite", "normale"); }}}};
+
+// No rate given means the standard 18 %; a rate sent empty means none.
+double certification_rate(const Json& r) {
+  const auto rate = r.find("taux_tva");
+  if (rate == r.end()) return 18.0;
+  return is_set(*rate) ? read_number(*rate) : 0.0;
+}
+
+double certification_amount(const Json& r) {
+  const Json& montant = member(r, "montant_ht");
+  return is_set(montant) ? read_number(montant) : 0.0;
+}
+
 const SyncMapping kCertifications{
     _fne_db,
-    {"fne_certifications",
-     {"id", "do_piece", "client", "total_ht", "total_tva", "total_ttc", "status", "fne_reference",
-      "certified_at", "created_at"}},
-    certification_row};
+    "fne_certifications",
+    {{"id", local_id},
+     {"do_piece", [](const Json& r) { return text_field(r, "do_piece"); }},
+     {"client", [](const Json& r) { return text_field(r, "client"); }},
+     {"total_ht", [](const Json& r) { return number_field(r, "montant_ht"); }},
+     {"total_tva",
+      [](const Json& r) { return Json(certification_amount(r) * certification_rate(r) / 100); }},
+     {"total_ttc",
+      [](const Json& r) {
+        return Json(certification_amount(r) * (1 + certification_rate(r) / 100));
+      }},
+     {"status", [](const Json& r) { return text_field(r, "statut"); }},
+     {"fne_reference", [](const Json& r) { return text_field(r, "fne_reference"); }},
+     {"certified_at", [](const Json& r) { return text_field(r, "certified_at"); }},
+     {"created_at", [](const Json& r) { return text_field(r, "created_at"); }}}};
 
 Json sync(const SyncMapping& mapping, const Json& params) {
   const Json& payload = member(params, "payload");
   if (!is_set(payload)) return Json{{"success", true}, {"synced", 0}};
   const auto rows = build_sync_rows(mapping, payload);
-  return _sqlite_batch_upsert(mapping.database(), mapping.target, rows);
+  return _sqlite_batch_upsert(mapping.database(), mapping.target(), rows);
 }
 
 // The method is not examined: POST, PUT and DELETE all merge the records.
@@ -222,14 +203,30 @@ std::vector<std::vector<Json>> build_sync_rows(const SyncMapping& mapping, const
     if (!record.is_object()) {
       throw BridgeError("payload doit être une liste d'enregistrements (objets JSON)");
     }
-    rows.push_back(mapping.build_row(record));
+    rows.push_back(mapping.row(record));
   }
   return rows;
 }
 
+SyncMapping::SyncMapping(std::string (*db)(), std::string_view table,
+                         std::initializer_list<SyncColumn> columns)
+    : database(db), table_(table), columns_(columns) {}
+
+UpsertTarget SyncMapping::target() const {
+  UpsertTarget target{table_, {}};
+  for (const SyncColumn& column : columns_) target.columns.emplace_back(column.name);
+  return target;
+}
+
+std::vector<Json> SyncMapping::row(const Json& record) const {
+  std::vector<Json> values;
+  values.reserve(columns_.size());
+  for (const SyncColumn& column : columns_) values.push_back(column.value(record));
+  return values;
+}
+
 void register_local_sync_writes(RouteTables& tables) {
-  using Handler = Json (*)(const std::string&, const Json&);
-  const std::pair<const char*, Handler> routes[] = {
+  tables.add_writes({
       {"local/sync/transit/dossiers", _w_sync_transit_dossiers},
       {"local/sync/transit/conteneurs", _w_sync_transit_conteneurs},
       {"local/sync/transit/clients", _w_sync_transit_clients},
@@ -237,13 +234,7 @@ void register_local_sync_writes(RouteTables& tables) {
       {"local/sync/gmao/equipements", _w_sync_gmao_equipements},
       {"local/sync/gmao/interventions", _w_sync_gmao_interventions},
       {"local/sync/fne/certifications", _w_sync_fne_certifications},
-  };
-  for (const auto& [endpoint, handler] : routes) {
-    tables.writes.push_back(
-        {endpoint, [handler](const BridgeContext&, const std::string& method, const Json& params) {
-           return handler(method, params);
-         }});
-  }
+  });
 }
 
 }  // namespace bridge::local

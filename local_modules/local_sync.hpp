@@ -9,7 +9,9 @@
 #include "runtime/dispatch/handler.hpp"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bridge::local {
@@ -18,12 +20,28 @@ namespace bridge::local {
 // "Identifiant VPS nul", a value that is no integer with its reading error.
 std::int64_t _sync_local_id(const Json& value);
 
+// A target column beside the value a platform record gives it.
+struct SyncColumn {
+  std::string_view name;
+  Json (*value)(const Json& record);
+};
+
 // One synchronised table: where it lives and how a platform record becomes a
-// row (values in the target's column order). Exposed for tests and benchmarks.
-struct SyncMapping {
+// row. Exposed for tests and benchmarks.
+class SyncMapping {
+ public:
+  SyncMapping(std::string (*db)(), std::string_view table,
+              std::initializer_list<SyncColumn> columns);
+
   std::string (*database)();
-  UpsertTarget target;
-  std::vector<Json> (*build_row)(const Json& record);
+  // The table and its columns, `id` first.
+  UpsertTarget target() const;
+  // The record's values in the target's column order.
+  std::vector<Json> row(const Json& record) const;
+
+ private:
+  std::string table_;
+  std::vector<SyncColumn> columns_;
 };
 
 const SyncMapping& transit_dossiers_mapping();

@@ -1,14 +1,12 @@
 #include "reads/document_reads.hpp"
 
-#include "reads/docentete_columns.hpp"
-#include "reads/query_conventions.hpp"
-#include "runtime/core/values.hpp"
-#include "runtime/sage/codes.hpp"
+#include "reads/report.hpp"
 #include "writes/piece_numbering.hpp"
 
 #include <fmt/format.h>
 
 #include <array>
+#include <limits>
 
 namespace bridge::reads {
 
@@ -58,7 +56,7 @@ std::string type_label_case(bool accented) {
 
 // The document row's columns; optional header columns become constants when
 // the database lacks them.
-std::string document_columns(const ColumnSet& cols, bool accented) {
+std::string document_columns(const sql::ColumnSet& cols, bool accented) {
   const auto has = [&](const char* column) { return cols.contains(column); };
   // clang-format off
   return fmt::format(R"(
@@ -96,7 +94,7 @@ std::string document_columns(const ColumnSet& cols, bool accented) {
 
 // Headers and their joins. Without DE_No the depot join is left out rather
 // than failing every listing.
-std::string document_source(const ColumnSet& cols) {
+std::string document_source(const sql::ColumnSet& cols) {
   std::string sql = R"(
     FROM F_DOCENTETE d WITH (NOLOCK)
     LEFT JOIN F_COMPTET c WITH (NOLOCK) ON c.CT_Num = d.DO_Tiers)";
@@ -123,56 +121,55 @@ Filter document_filter(const Json& params) {
     filter.add("d.DO_Date >= CAST(? AS DATE)", {debut->substr(0, 10)});
   }
   if (auto fin = text_param(params, "date_fin")) {
-    filter.add("d.DO_Date < DATEADD(DAY, 1, CAST(? AS DATE))", {fin->substr(0, 10)});
+    // Compared as dates, so the last day a date can have (9999-12-31) needs no day after it.
+    filter.add("CAST(d.DO_Date AS DATE) <= CAST(? AS DATE)", {fin->substr(0, 10)});
   }
   filter.search(params, {"d.DO_Piece", "d.DO_Tiers"});
   return filter;
 }
 
+// The first page in the accented labels, later pages numbered by
+// ROW_NUMBER in the plain ones: the platform knows both forms.
 Json _q_documents(const SqlAccess& db, const Json& params) {
-  const auto cols = _get_docentete_cols(db);
+  const auto cols = sql::_get_docentete_cols(db);
   const std::int64_t offset = std::max<std::int64_t>(read_offset(params), 0);
   const std::int64_t limit = _top(params);
   const Filter filter = document_filter(params);
 
   if (offset == 0) {
-    const bool use_top = limit > 0 && limit < kNoTopFrom;
-    std::vector<SqlParam> values;
-    if (use_top) values.emplace_back(limit);
-    values.insert(values.end(), filter.params().begin(), filter.params().end());
-    // clang-format off
-    const std::string sql = fmt::format(R"(
+    static constexpr std::string_view kFirstPage = R"(
     SELECT {top} {columns} {source}
     {where}
-    ORDER BY d.DO_Date DESC, d.DO_Piece DESC)",
-      fmt::arg("top", use_top ? "TOP (?)" : ""), fmt::arg("columns", document_columns(*cols, true)),
-      fmt::arg("source", document_source(*cols)), fmt::arg("where", filter.where()));
-    // clang-format on
-    return db._exec(sql, values);
+    ORDER BY d.DO_Date DESC, d.DO_Piece DESC)";
+    const bool use_top = limit > 0 && limit < kNoTopFrom;
+    return sql::run(db, kFirstPage,
+                    {use_top ? value("top", limit, "TOP (?)") : fragment("top", ""),
+                     fragment("columns", document_columns(*cols, true)),
+                     fragment("source", document_source(*cols)), filter.slot()});
   }
 
-  std::vector<SqlParam> values = filter.params();
-  values.emplace_back(offset);
-  values.emplace_back(offset + std::max<std::int64_t>(limit, 1));
-  // clang-format off
-  const std::string sql = fmt::format(R"(
+  static constexpr std::string_view kLaterPage = R"(
     SELECT p.* FROM (
       SELECT ROW_NUMBER() OVER (ORDER BY d.DO_Date DESC, d.DO_Piece DESC) AS rn, {columns} {source}
       {where}
     ) AS p
-    WHERE p.rn > ? AND p.rn <= ?
-    ORDER BY p.rn)",
-    fmt::arg("columns", document_columns(*cols, false)), fmt::arg("source", document_source(*cols)),
-    fmt::arg("where", filter.where()));
-  // clang-format on
-  return db._exec(sql, values);
+    WHERE p.rn > {after} AND p.rn <= {last}
+    ORDER BY p.rn)";
+  // A huge limit reaches the end of the list rather than wrapping around.
+  const std::int64_t rows = std::max<std::int64_t>(limit, 1);
+  const std::int64_t last = rows > std::numeric_limits<std::int64_t>::max() - offset
+                                ? std::numeric_limits<std::int64_t>::max()
+                                : offset + rows;
+  return sql::run(db, kLaterPage,
+                  {fragment("columns", document_columns(*cols, false)),
+                   fragment("source", document_source(*cols)), filter.slot(),
+                   value("after", offset), value("last", last)});
 }
 
 std::int64_t _count_documents(const SqlAccess& db, const Json& params) {
-  const Filter filter = document_filter(params);
-  const std::string sql = fmt::format(
-      "SELECT COUNT_BIG(*) AS total FROM F_DOCENTETE d WITH (NOLOCK) {}", filter.where());
-  const Json rows = db._exec(sql, filter.params());
+  static constexpr std::string_view kSql =
+      "SELECT COUNT_BIG(*) AS total FROM F_DOCENTETE d WITH (NOLOCK) {where}";
+  const Json rows = sql::run(db, kSql, {document_filter(params).slot()});
   return rows.at(0).at("total").get<std::int64_t>();
 }
 
@@ -202,8 +199,8 @@ Json _q_document_piece_preview(const SqlAccess& db, const Json& params) {
       params.contains("domaine") ? params["domaine"] : member(params, "DO_Domaine");
   const Json& doc_type =
       params.contains("type_doc") ? params["type_doc"] : member(params, "DO_Type");
-  const auto dom = static_cast<int>(_safe_int(domaine, sage::domaine::kVente));
-  const auto typ = static_cast<int>(_safe_int(doc_type, type::kFacture));
+  const int dom = smallint_code(_safe_int(domaine, sage::domaine::kVente), "domaine");
+  const int typ = smallint_code(_safe_int(doc_type, type::kFacture), "type_doc");
   return Json::array(
       {{{"piece", writes::_preview_piece(db, dom, typ)}, {"DO_Domaine", dom}, {"DO_Type", typ}}});
 }
@@ -216,26 +213,18 @@ Json _q_document_lignes(const SqlAccess& db, const Json& params) {
     throw BridgeError(
         fmt::format("Trop de pièces demandées: {} (maximum {})", pieces.size(), kMaxPieces));
   }
-  std::string condition;
-  std::string order;
-  std::vector<SqlParam> values;
+  Filter filter;
+  std::string_view order = "l.DO_Piece, l.DL_Ligne";
   if (!pieces.empty()) {
-    std::string markers;
-    for (const std::string& piece : pieces) {
-      markers += markers.empty() ? "?" : ", ?";
-      values.emplace_back(piece);
-    }
-    condition = "l.DO_Piece IN (" + markers + ")";
-    order = "l.DO_Piece, l.DL_Ligne";
+    const std::vector<SqlParam> values(pieces.begin(), pieces.end());
+    filter.in("l.DO_Piece", values);
   } else {
     auto piece = text_param(params, "piece");
     if (!piece) return Json::array();
-    condition = "l.DO_Piece = ?";
+    filter.add("l.DO_Piece = ?", {*piece});
     order = "l.DL_Ligne";
-    values.emplace_back(*piece);
   }
-  // clang-format off
-  const std::string sql = fmt::format(R"(
+  static constexpr std::string_view kSql = R"(
     SELECT
       LTRIM(RTRIM(l.DO_Piece))             AS piece,
       l.DL_Ligne                           AS ligne,
@@ -252,22 +241,17 @@ Json _q_document_lignes(const SqlAccess& db, const Json& params) {
       ISNULL(de.DE_Intitule, '')           AS depot_nom
     FROM F_DOCLIGNE l WITH (NOLOCK)
     LEFT JOIN F_DEPOT de WITH (NOLOCK) ON de.DE_No = l.DE_No
-    WHERE {condition}
-    ORDER BY {order})",
-    fmt::arg("condition", condition), fmt::arg("order", order));
-  // clang-format on
-  return db._exec(sql, values);
+    {where}
+    ORDER BY {order})";
+  return sql::run(db, kSql, {filter.slot(), fragment("order", std::string(order))});
 }
 
 void register_document_reads(RouteTables& tables) {
-  add_sql_reads(tables, {
-                            {"sage/documents", _q_documents},
-                            {"sage/document_piece_preview", _q_document_piece_preview},
-                            {"sage/document_lignes", _q_document_lignes},
-                        });
-  tables.count_documents = [](const BridgeContext& context, const Json& params) {
-    return _count_documents(context.sql, params);
-  };
+  tables.add_reads({
+      {"sage/documents", _q_documents, _count_documents},
+      {"sage/document_piece_preview", _q_document_piece_preview},
+      {"sage/document_lignes", _q_document_lignes},
+  });
 }
 
 }  // namespace bridge::reads

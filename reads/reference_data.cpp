@@ -1,8 +1,6 @@
 #include "reads/reference_data.hpp"
 
-#include "reads/query_conventions.hpp"
-#include "runtime/core/values.hpp"
-#include "runtime/sage/codes.hpp"
+#include "reads/report.hpp"
 
 #include <fmt/format.h>
 
@@ -11,20 +9,14 @@ namespace bridge::reads {
 namespace {
 
 // Some Sage databases have no AR_PrixTTC column; the listing then says 0.
-bool is_missing_prix_ttc(const std::exception& error) {
-  const std::string_view text = error.what();
-  return text.find("AR_PrixTTC") != std::string_view::npos ||
-         text.find("Invalid column") != std::string_view::npos;
-}
-
-Json articles_page(const SqlAccess& db, const Json& params, std::string_view prix_ttc) {
+Json _q_articles(const SqlAccess& db, const Json& params) {
   // A negative offset is passed on: the server refuses it.
   const Page page = Page::from(params, /*clamp_offset=*/false);
   Filter filter;
   if (to_text(member(params, "sommeil")) == "0") filter.add("a.AR_Sommeil = ?", {sage::kActif});
   filter.search(params, {"a.AR_Ref", "a.AR_Design", "a.FA_CodeFamille"});
-  // clang-format off
-  const std::string sql = fmt::format(R"(
+  const bool has_prix_ttc = sql::table_columns(db, sage::table::kArticle)->contains("AR_PrixTTC");
+  static constexpr std::string_view kSql = R"(
     SELECT {top}
       a.AR_Ref                        AS reference,
       a.AR_Design                     AS libelle,
@@ -39,20 +31,9 @@ Json articles_page(const SqlAccess& db, const Json& params, std::string_view pri
     FROM F_ARTICLE a WITH (NOLOCK)
     {where}
     ORDER BY a.AR_Ref
-    {fetch})",
-    fmt::arg("top", page.top()), fmt::arg("prix_ttc", prix_ttc),
-    fmt::arg("where", filter.where()), fmt::arg("fetch", page.fetch()));
-  // clang-format on
-  return db._exec(sql, page.params(filter));
-}
-
-Json _q_articles(const SqlAccess& db, const Json& params) {
-  try {
-    return articles_page(db, params, "ISNULL(a.AR_PrixTTC, 0)");
-  } catch (const std::exception& error) {
-    if (!is_missing_prix_ttc(error)) throw;
-  }
-  return articles_page(db, params, "0");
+    {fetch})";
+  return page.run(db, kSql, filter,
+                  {fragment("prix_ttc", has_prix_ttc ? "ISNULL(a.AR_PrixTTC, 0)" : "0")});
 }
 
 // `domaine`: 0 unless given; anything but an integer fails the request.
@@ -116,8 +97,7 @@ Json third_parties(const SqlAccess& db, const Json& params, int ct_type) {
   Filter filter;
   filter.add("CT_Type = ?", {ct_type});
   filter.search(params, {"CT_Num", "CT_Intitule"});
-  // clang-format off
-  const std::string sql = fmt::format(R"(
+  static constexpr std::string_view kSql = R"(
     SELECT {top}
       CT_Num         AS numero,
       CT_Intitule    AS intitule,
@@ -129,11 +109,8 @@ Json third_parties(const SqlAccess& db, const Json& params, int ct_type) {
     FROM F_COMPTET WITH (NOLOCK)
     {where}
     ORDER BY CT_Num
-    {fetch})",
-    fmt::arg("top", page.top()), fmt::arg("where", filter.where()),
-    fmt::arg("fetch", page.fetch()));
-  // clang-format on
-  return db._exec(sql, page.params(filter));
+    {fetch})";
+  return page.run(db, kSql, filter);
 }
 
 Json _q_clients(const SqlAccess& db, const Json& params) {
@@ -144,67 +121,75 @@ Json _q_fournisseurs(const SqlAccess& db, const Json& params) {
   return third_parties(db, params, sage::type_tiers::kFournisseur);
 }
 
-// `select` starts right after "SELECT TOP (?)"; `search_columns` are matched
-// by the search pattern.
-Json limited_list(const SqlAccess& db, const Json& params, std::string_view select,
-                  std::initializer_list<std::string_view> search_columns,
-                  std::string_view order_by) {
-  const Page first_page(_top(params), 0);
+// The first `limit` rows of a short list, `search` matched on `columns`.
+Json limited_list(const SqlAccess& db, const Json& params, std::string_view sql,
+                  std::initializer_list<std::string_view> columns) {
   Filter filter;
-  filter.search(params, search_columns);
-  const std::string sql = fmt::format("SELECT {} {} {} ORDER BY {}", first_page.top(), select,
-                                      filter.where(), order_by);
-  return db._exec(sql, first_page.params(filter));
+  filter.search(params, columns);
+  return Page::first_of(params).run(db, sql, filter);
 }
 
 Json _q_taux_tva(const SqlAccess& db, const Json& params) {
   // The platform receives the collecting account for TA_Sens 0 and the
   // deductible one for TA_Sens 1.
-  // clang-format off
-  const std::string select = fmt::format(R"(
+  static constexpr std::string_view kSql = R"(
+    SELECT {top}
       TA_Code,
       TA_Intitule,
       TA_Taux,
       TA_Sens,
       CASE WHEN TA_Sens = {collecte} THEN CG_Num ELSE NULL END AS TA_CompteCollecte,
       CASE WHEN TA_Sens = {deductible} THEN CG_Num ELSE NULL END AS TA_CompteDeductible
-    FROM F_TAXE WITH (NOLOCK))",
-    fmt::arg("collecte", sage::sens_taxe::kAchat), fmt::arg("deductible", sage::sens_taxe::kVente));
-  // clang-format on
-  return limited_list(db, params, select, {"TA_Code", "TA_Intitule"}, "TA_Code");
+    FROM F_TAXE WITH (NOLOCK)
+    {where}
+    ORDER BY TA_Code)";
+  Filter filter;
+  filter.search(params, {"TA_Code", "TA_Intitule"});
+  return Page::first_of(params).run(
+      db, kSql, filter,
+      {fragment("collecte", fmt::format("{}", sage::sens_taxe::kAchat)),
+       fragment("deductible", fmt::format("{}", sage::sens_taxe::kVente))});
 }
 
 Json _q_unites_vente(const SqlAccess& db, const Json& params) {
-  return limited_list(db, params, R"(
+  static constexpr std::string_view kSql = R"(
+    SELECT {top}
       U_Intitule,
       U_NbUnite AS U_Coeff
-    FROM P_UNITE WITH (NOLOCK))",
-                      {"U_Intitule"}, "U_Intitule");
+    FROM P_UNITE WITH (NOLOCK)
+    {where}
+    ORDER BY U_Intitule)";
+  return limited_list(db, params, kSql, {"U_Intitule"});
 }
 
 Json _q_conditionnements(const SqlAccess& db, const Json& params) {
-  return limited_list(db, params, R"(
+  static constexpr std::string_view kSql = R"(
+    SELECT {top}
       CO_No       AS EC_No,
       EC_Enumere  AS EC_Intitule,
       EC_Quantite
-    FROM F_CONDITION WITH (NOLOCK))",
-                      {"EC_Enumere"}, "EC_Enumere");
+    FROM F_CONDITION WITH (NOLOCK)
+    {where}
+    ORDER BY EC_Enumere)";
+  return limited_list(db, params, kSql, {"EC_Enumere"});
 }
 
 Json _q_nomenclatures(const SqlAccess& db, const Json& params) {
-  return limited_list(db, params, R"(
+  static constexpr std::string_view kSql = R"(
+    SELECT {top}
       cbMarq     AS N_No,
       AR_Ref     AS NO_RefCompose,
       NO_RefDet  AS NO_RefComposant,
       NO_Qte,
       NO_Type
-    FROM F_NOMENCLAT WITH (NOLOCK))",
-                      {"AR_Ref", "NO_RefDet"}, "AR_Ref");
+    FROM F_NOMENCLAT WITH (NOLOCK)
+    {where}
+    ORDER BY AR_Ref)";
+  return limited_list(db, params, kSql, {"AR_Ref", "NO_RefDet"});
 }
 
 Json _q_collaborateurs(const SqlAccess& db, const Json&) {
-  // clang-format off
-  const std::string sql = fmt::format(R"(
+  static constexpr std::string_view kSql = R"(
     SELECT
       CO_No            AS id,
       CO_Nom           AS nom,
@@ -223,10 +208,8 @@ Json _q_collaborateurs(const SqlAccess& db, const Json&) {
       CO_NoChefVentes  AS id_chef_ventes
     FROM F_COLLABORATEUR WITH (NOLOCK)
     WHERE CO_Sommeil = {actif}
-    ORDER BY CO_Nom, CO_Prenom)",
-    fmt::arg("actif", sage::kActif));
-  // clang-format on
-  return db._exec(sql);
+    ORDER BY CO_Nom, CO_Prenom)";
+  return sql::run(db, kSql, {value("actif", sage::kActif)});
 }
 
 Json _q_familles(const SqlAccess& db, const Json&) {
@@ -263,19 +246,19 @@ Json _q_depots(const SqlAccess& db, const Json&) {
 }  // namespace
 
 void register_reference_data_reads(RouteTables& tables) {
-  add_sql_reads(tables, {
-                            {"sage/articles", _q_articles},
-                            {"sage/article_info", _q_article_info},
-                            {"sage/clients", _q_clients},
-                            {"sage/fournisseurs", _q_fournisseurs},
-                            {"sage/familles", _q_familles},
-                            {"sage/depots", _q_depots},
-                            {"sage/collaborateurs", _q_collaborateurs},
-                            {"sage/taux-tva", _q_taux_tva},
-                            {"sage/unites-vente", _q_unites_vente},
-                            {"sage/conditionnements", _q_conditionnements},
-                            {"sage/nomenclatures", _q_nomenclatures},
-                        });
+  tables.add_reads({
+      {"sage/articles", _q_articles},
+      {"sage/article_info", _q_article_info},
+      {"sage/clients", _q_clients},
+      {"sage/fournisseurs", _q_fournisseurs},
+      {"sage/familles", _q_familles},
+      {"sage/depots", _q_depots},
+      {"sage/collaborateurs", _q_collaborateurs},
+      {"sage/taux-tva", _q_taux_tva},
+      {"sage/unites-vente", _q_unites_vente},
+      {"sage/conditionnements", _q_conditionnements},
+      {"sage/nomenclatures", _q_nomenclatures},
+  });
 }
 
 }  // namespace bridge::reads

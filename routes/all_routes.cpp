@@ -13,14 +13,12 @@ namespace bridge {
 
 RouteTables build_route_tables() {
   RouteTables tables;
-  // Writes, in lookup order: Sage documents, transformation and duplication,
-  // lines, articles and third parties, expenses; medical; local
-  // synchronisation; gate pulse.
+  // Writes, in lookup order (a prefix match takes the first route it extends).
   writes::register_document_header_writes(tables);
   writes::register_document_line_writes(tables);
   local::register_local_sync_writes(tables);
   local::register_gate_pulse(tables);
-  // Reads: Sage reference data through the FNE reads, then the local reads.
+  // Reads, in the order the platform's route list gives them.
   reads::register_reference_data_reads(tables);
   reads::register_document_reads(tables);
   fne::register_fne_reads(tables);

@@ -1,11 +1,12 @@
 #include "writes/document_headers.hpp"
 
-#include "reads/docentete_columns.hpp"
-#include "reads/query_conventions.hpp"
+#include "runtime/core/assignments.hpp"
 #include "runtime/core/log.hpp"
+#include "runtime/core/request_values.hpp"
 #include "runtime/core/values.hpp"
 #include "runtime/sage/codes.hpp"
-#include "runtime/sql/odbc.hpp"
+#include "runtime/sql/sql_errors.hpp"
+#include "runtime/sql/table_columns.hpp"
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
@@ -18,8 +19,8 @@ namespace bridge::writes {
 
 namespace {
 
-using reads::given;
 using sql::SqlParam;
+using Assignments = bridge::Assignments<SqlParam>;
 
 // A generated number can be taken by another writer before the insert: the
 // unique piece index refuses it and a fresh number is tried, this many times in all.
@@ -69,50 +70,12 @@ std::string describe(const SqlParam& param) {
       param.value());
 }
 
-// Columns with their markers and values, kept in step.
-struct Assignments {
-  std::vector<std::string_view> columns;
-  std::vector<std::string_view> markers;
-  std::vector<SqlParam> values;
-
-  std::size_t add(std::string_view column, SqlParam value, std::string_view marker = "?") {
-    columns.push_back(column);
-    markers.push_back(marker);
-    values.push_back(std::move(value));
-    return values.size() - 1;
-  }
-  std::string insert_into(std::string_view table) const {
-    return fmt::format("INSERT INTO {} ({}) VALUES ({})", table, fmt::join(columns, ", "),
-                       fmt::join(markers, ", "));
-  }
-  std::string set_clause() const {
-    std::vector<std::string> parts;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-      parts.push_back(fmt::format("{} = {}", columns[i], markers[i]));
-    }
-    return fmt::format("{}", fmt::join(parts, ", "));
-  }
-};
-
 // The document date: the payload's date text at midnight, else now.
 std::string document_date(const Json& value, Clock::time_point now) {
   if (given(value)) {
     if (const auto date = parse_date_text(to_text(value))) return datetime_text(*date);
   }
   return datetime_text(now);
-}
-
-// Duplicate keys by SQL Server's numbers and, for drivers that word them
-// otherwise, by the index name and the texts.
-bool is_duplicate_piece(const std::exception& error) {
-  if (const auto* odbc = dynamic_cast<const sql::OdbcError*>(&error);
-      odbc != nullptr && odbc->is_duplicate_key()) {
-    return true;
-  }
-  const std::string_view text = error.what();
-  return text.find("IDO_TPIECE") != std::string_view::npos ||
-         to_lower(text).find("duplicate") != std::string::npos ||
-         text.find("2601") != std::string_view::npos || text.find("2627") != std::string_view::npos;
 }
 
 // DE_No as an integer when given; a value that is no whole number is refused.
@@ -127,9 +90,9 @@ std::optional<std::int64_t> depot_number(const Json& value) {
 
 Json create_header(const sql::SqlAccess& db, const Json& payload, Clock::time_point now) {
   const int domaine =
-      static_cast<int>(reads::_safe_int(member(payload, "DO_Domaine"), sage::domaine::kVente));
+      smallint_code(_safe_int(member(payload, "DO_Domaine"), sage::domaine::kVente), "DO_Domaine");
   const int doc_type =
-      static_cast<int>(reads::_safe_int(member(payload, "DO_Type"), sage::type_doc::kFacture));
+      smallint_code(_safe_int(member(payload, "DO_Type"), sage::type_doc::kFacture), "DO_Type");
   const std::string tiers = trim(to_text(member(payload, "DO_Tiers")));
   if (tiers.empty()) throw BridgeError("DO_Tiers (code client/fournisseur) est requis");
   const std::string date = document_date(member(payload, "DO_Date"), now);
@@ -144,7 +107,7 @@ Json create_header(const sql::SqlAccess& db, const Json& payload, Clock::time_po
   const std::optional<std::int64_t> depot = depot_number(member(payload, "DE_No"));
   if (generated) piece = _generate_piece(db, domaine, doc_type, now);
 
-  const auto cols = reads::_get_docentete_cols(db);
+  const auto cols = sql::_get_docentete_cols(db);
   const auto has = [&](std::string_view column) { return cols->contains(std::string(column)); };
   Assignments row;
   row.add("DO_Domaine", domaine);
@@ -169,15 +132,15 @@ Json create_header(const sql::SqlAccess& db, const Json& payload, Clock::time_po
   const std::string sql = row.insert_into(sage::table::kDocEntete);
   for (int attempt = 1;; ++attempt) {
     try {
-      db._exec_write(sql, row.values);
+      db._exec_write(sql, row.values());
       return Json{{"created", piece}};
     } catch (const std::exception& error) {
-      if (!generated || attempt == kMaxInsertAttempts || !is_duplicate_piece(error)) throw;
+      if (!generated || attempt == kMaxInsertAttempts || !sql::is_duplicate_key(error)) throw;
       log::warning("⚠️ Pièce {} prise par un autre utilisateur (essai {}/{}), nouveau numéro",
                    piece, attempt, kMaxInsertAttempts);
     }
     piece = _generate_piece(db, domaine, doc_type, now);
-    row.values[piece_slot] = piece;
+    row.values()[piece_slot] = piece;
   }
 }
 
@@ -194,7 +157,7 @@ bool is_empty_sage_date(std::string_view text) {
 }
 
 Json update_header(const sql::SqlAccess& db, const std::string& piece, const Json& payload) {
-  const auto cols = reads::_get_docentete_cols(db);
+  const auto cols = sql::_get_docentete_cols(db);
   Assignments set;
   for (const std::string_view column : kUpdatable) {
     const bool always = column == "DO_Ref" || column == "DO_Date";
@@ -209,7 +172,7 @@ Json update_header(const sql::SqlAccess& db, const std::string& piece, const Jso
       set.add(column, given_value(column, value));
     }
   }
-  if (set.values.empty()) {
+  if (set.values().empty()) {
     throw BridgeError("Aucun champ à mettre à jour (payload vide ou colonnes absentes)");
   }
 
@@ -217,9 +180,9 @@ Json update_header(const sql::SqlAccess& db, const std::string& piece, const Jso
   const std::string sql = fmt::format("UPDATE {} SET {} WHERE {}", sage::table::kDocEntete,
                                       set.set_clause(), key.where());
   std::vector<std::string> shown;
-  for (const SqlParam& value : set.values) shown.push_back(describe(value));
+  for (const SqlParam& value : set.values()) shown.push_back(describe(value));
   log::info("📝 SQL UPDATE: {} | vals=[{}]", sql, fmt::join(shown, ", "));
-  std::vector<SqlParam> values = set.values;
+  std::vector<SqlParam> values = set.values();
   const std::vector<SqlParam> where = key.params();
   values.insert(values.end(), where.begin(), where.end());
   db._exec_write(sql, values);
@@ -244,19 +207,36 @@ Json delete_document(const sql::SqlAccess& db, const std::string& piece, const J
 }
 
 // The statement listing the headers that carry a piece number.
+// The stored number comes framed in brackets: text values arrive trimmed,
+// and a leading blank is part of the stored value.
 constexpr std::string_view kHeadersOfPiece = R"(
-    SELECT DO_Domaine, DO_Type
+    SELECT DO_Domaine, DO_Type, CONCAT('[', DO_Piece, ']') AS stored
     FROM F_DOCENTETE WITH (NOLOCK)
     WHERE LTRIM(RTRIM(DO_Piece)) = ?)";
 
+DocumentKey known_document(std::string_view piece, const Json& header) {
+  const std::string framed = to_text(header["stored"]);
+  return DocumentKey{std::string(piece), static_cast<int>(read_int(header["DO_Domaine"])),
+                     static_cast<int>(read_int(header["DO_Type"])),
+                     framed.size() >= 2 ? framed.substr(1, framed.size() - 2) : std::string()};
+}
+
+// `exact`: the key names the document by its stored number once it is known.
 DocumentKey choose_document(std::string_view piece, const Json& headers,
-                            std::optional<std::pair<int, int>> named) {
-  DocumentKey key{std::string(piece), std::nullopt, std::nullopt};
+                            std::optional<std::pair<int, int>> named, bool exact) {
+  if (exact && headers.size() == 1) return known_document(piece, headers.front());
+  DocumentKey key{std::string(piece), std::nullopt, std::nullopt, std::nullopt};
   if (headers.size() <= 1) return key;
   if (!named) {
     throw BridgeError(fmt::format(
         "Pièce {} ambiguë: {} documents portent ce numéro; préciser DO_Domaine et DO_Type", piece,
         headers.size()));
+  }
+  for (const Json& header : exact ? headers : Json::array()) {
+    if (read_int(header["DO_Domaine"]) == named->first &&
+        read_int(header["DO_Type"]) == named->second) {
+      return known_document(piece, header);
+    }
   }
   key.domaine = named->first;
   key.doc_type = named->second;
@@ -297,12 +277,14 @@ std::string datetime_text(Clock::time_point when) {
 }
 
 std::string DocumentKey::where() const {
+  if (stored_piece) return "DO_Domaine = ? AND DO_Type = ? AND DO_Piece = ?";
   std::string sql = "LTRIM(RTRIM(DO_Piece)) = ?";
   if (domaine && doc_type) sql += " AND DO_Domaine = ? AND DO_Type = ?";
   return sql;
 }
 
 std::vector<SqlParam> DocumentKey::params() const {
+  if (stored_piece) return {*domaine, *doc_type, *stored_piece};
   std::vector<SqlParam> values{piece};
   if (domaine && doc_type) {
     values.emplace_back(*domaine);
@@ -315,17 +297,20 @@ std::optional<std::pair<int, int>> named_document(const Json& payload) {
   const Json& domaine = member(payload, "DO_Domaine");
   const Json& doc_type = member(payload, "DO_Type");
   if (domaine.is_null() || doc_type.is_null()) return std::nullopt;
-  return std::pair{static_cast<int>(read_int(domaine)), static_cast<int>(read_int(doc_type))};
+  return std::pair{smallint_code(read_int(domaine), "DO_Domaine"),
+                   smallint_code(read_int(doc_type), "DO_Type")};
 }
 
 DocumentKey resolve_document(const sql::SqlAccess& db, std::string_view piece,
                              std::optional<std::pair<int, int>> named) {
-  return choose_document(piece, db._exec(kHeadersOfPiece, {std::string(piece)}), named);
+  return choose_document(piece, db._exec(kHeadersOfPiece, {std::string(piece)}), named,
+                         /*exact=*/false);
 }
 
 DocumentKey resolve_document(sql::Connection& connection, std::string_view piece,
                              std::optional<std::pair<int, int>> named) {
-  return choose_document(piece, connection.query(kHeadersOfPiece, {std::string(piece)}), named);
+  return choose_document(piece, connection.query(kHeadersOfPiece, {std::string(piece)}), named,
+                         /*exact=*/true);
 }
 
 Json _w_documents(const sql::SqlAccess& db, const std::string& method, const Json& params,
@@ -345,10 +330,12 @@ Json _w_documents(const sql::SqlAccess& db, const std::string& method, const Jso
 }
 
 void register_document_header_writes(RouteTables& tables) {
-  tables.writes.push_back({"sage/documents", [](const BridgeContext& context,
-                                                const std::string& method, const Json& params) {
-                             return _w_documents(context.sql, method, params);
-                           }});
+  tables.add_writes({
+      {"sage/documents",
+       [](const BridgeContext& context, const std::string& method, const Json& params) {
+         return _w_documents(context.sql, method, params);
+       }},
+  });
 }
 
 }  // namespace bridge::writes

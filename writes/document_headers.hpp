@@ -35,8 +35,13 @@ struct DocumentKey {
   std::string piece;  // trimmed
   std::optional<int> domaine;
   std::optional<int> doc_type;
+  // The number as the header stores it, once the document is known: the
+  // statements then name it by domain, type and stored number, which the
+  // line and header indexes seek, so row locks cover this document only.
+  std::optional<std::string> stored_piece;
 
-  // "LTRIM(RTRIM(DO_Piece)) = ?", with the domain and type when narrowed.
+  // "DO_Domaine = ? AND DO_Type = ? AND DO_Piece = ?" for a known document;
+  // else "LTRIM(RTRIM(DO_Piece)) = ?", with the domain and type when narrowed.
   std::string where() const;
   std::vector<sql::SqlParam> params() const;
 };
@@ -47,7 +52,9 @@ std::optional<std::pair<int, int>> named_document(const Json& payload);
 
 // Reads which headers carry `piece` and returns the key that selects the
 // document: by number alone when at most one header has it, else by the
-// named domain and type, without which it fails with a French message.
+// named domain and type, without which it fails with a French message. The
+// connection's form, used by writes that lock rows until their commit, names
+// a found document by its domain, type and stored number.
 DocumentKey resolve_document(const sql::SqlAccess& db, std::string_view piece,
                              std::optional<std::pair<int, int>> named);
 DocumentKey resolve_document(sql::Connection& connection, std::string_view piece,

@@ -1,7 +1,8 @@
 #include "writes/document_lines.hpp"
 
-#include "reads/query_conventions.hpp"
+#include "runtime/core/assignments.hpp"
 #include "runtime/core/log.hpp"
+#include "runtime/core/request_values.hpp"
 #include "runtime/core/values.hpp"
 #include "runtime/sage/codes.hpp"
 
@@ -99,29 +100,17 @@ constexpr std::string_view kMaxNo = R"(
     SELECT ISNULL(MAX(DL_No), 0) AS dl_no
     FROM F_DOCLIGNE WITH (UPDLOCK, HOLDLOCK))";
 
-constexpr std::string_view kInsertLine = R"(
-    INSERT INTO F_DOCLIGNE (
-      DO_Domaine, DO_Type, CT_Num, DO_Piece, DO_Date, DO_Ref, DL_Ligne, DL_No,
-      DL_TNomencl, DL_TRemPied, DL_TRemExep, AR_Ref, DL_Design,
-      DL_Qte, DL_QteBC, DL_QteBL, DL_PoidsNet, DL_PoidsBrut,
-      DL_Remise01REM_Valeur, DL_Remise01REM_Type,
-      DL_Remise02REM_Valeur, DL_Remise02REM_Type, DL_Remise03REM_Valeur, DL_Remise03REM_Type,
-      DL_PrixUnitaire, DL_PUBC, DL_Taxe1, DL_TypeTaux1, DL_TypeTaxe1,
-      DL_Taxe2, DL_TypeTaux2, DL_TypeTaxe2, DL_PrixRU, DL_CMUP, DL_MvtStock, DE_No,
-      DL_TTC, DL_NoRef, DL_TypePL, DL_PUDevise, DL_PUTTC, DL_MontantHT, DL_MontantTTC,
-      DL_Valorise, DL_NonLivre, DL_Escompte, DL_Frais, DL_FactPoids, DL_QteRessource,
-      DO_DocType, PF_Num)
-    VALUES (
-      ?, ?, ?, ?, {date}, ?, ?, ?,
-      0, 0, 0, ?, ?,
-      ?, ?, 0, 0, 0,
-      ?, {remise_type},
-      0, 0, 0, 0,
-      ?, ?, ?, 0, 0,
-      0, 0, 0, 0, 0, 0, ?,
-      0, 0, 0, 0, ?, ?, ?,
-      1, 0, 0, 0, 0, 0,
-      ?, ''))";
+// The discount kind of every line the bridge writes, as SQL text.
+const std::string kPercentDiscount = std::to_string(sage::type_remise::kPourcentage);
+
+constexpr std::string_view kZeroColumns[] = {
+    "DL_TNomencl",     "DL_TRemPied",           "DL_TRemExep",          "DL_QteBL",
+    "DL_PoidsNet",     "DL_PoidsBrut",          "DL_Remise02REM_Valeur", "DL_Remise02REM_Type",
+    "DL_Remise03REM_Valeur", "DL_Remise03REM_Type", "DL_TypeTaux1",     "DL_TypeTaxe1",
+    "DL_Taxe2",        "DL_TypeTaux2",          "DL_TypeTaxe2",         "DL_PrixRU",
+    "DL_CMUP",         "DL_MvtStock",           "DL_TTC",               "DL_NoRef",
+    "DL_TypePL",       "DL_PUDevise",           "DL_NonLivre",          "DL_Escompte",
+    "DL_Frais",        "DL_FactPoids",          "DL_QteRessource"};
 
 constexpr std::string_view kUpdateLine = R"(
     UPDATE F_DOCLIGNE SET
@@ -161,7 +150,7 @@ Json insert_line(const sql::SqlAccess& db, const Json& payload) {
   const Json& design = member(payload, "DL_Design");
   const std::string designation = design.is_null() ? "Nouvelle ligne" : to_text(design);
   const Json& depot = member(payload, "DE_No");
-  const std::int64_t depot_no = reads::given(depot) ? read_int(depot) : 0;
+  const std::int64_t depot_no = given(depot) ? read_int(depot) : 0;
 
   std::int64_t ligne = 0;
   write_with_totals(db, piece, payload, [&](sql::Connection& connection, const DocumentKey& key) {
@@ -177,28 +166,34 @@ Json insert_line(const sql::SqlAccess& db, const Json& payload) {
     log::info("📝 INSERT ligne {} (DL_No={}) de {}: ar={} ht={}", ligne, dl_no, piece, ar_ref,
               format_double(amounts.montant_ht));
     const std::int64_t doc_type = read_int(header["DO_Type"]);
-    connection.execute(statement_for(kInsertLine, key),
-                       {read_int(header["DO_Domaine"]),
-                        doc_type,
-                        trim(to_text(header["DO_Tiers"])),
-                        piece,
-                        date ? datetime_text(*date) : datetime_text(Clock::now()),
-                        trim(to_text(header["DO_Ref"])),
-                        ligne,
-                        dl_no,
-                        ar_ref,
-                        designation,
-                        amounts.quantite,
-                        amounts.quantite,
-                        amounts.remise,
-                        amounts.prix_unitaire,
-                        amounts.prix_unitaire,
-                        amounts.taux_tva,
-                        depot_no,
-                        amounts.prix_ttc,
-                        amounts.montant_ht,
-                        amounts.montant_ttc,
-                        doc_type});
+    Assignments<SqlParam> line;
+    line.add("DO_Domaine", read_int(header["DO_Domaine"]));
+    line.add("DO_Type", doc_type);
+    line.add("CT_Num", trim(to_text(header["DO_Tiers"])));
+    line.add("DO_Piece", piece);
+    line.add("DO_Date", date ? datetime_text(*date) : datetime_text(Clock::now()), kDateTimeMarker);
+    line.add("DO_Ref", trim(to_text(header["DO_Ref"])));
+    line.add("DL_Ligne", ligne);
+    line.add("DL_No", dl_no);
+    line.add("AR_Ref", ar_ref);
+    line.add("DL_Design", designation);
+    line.add("DL_Qte", amounts.quantite);
+    line.add("DL_QteBC", amounts.quantite);
+    line.add("DL_Remise01REM_Valeur", amounts.remise);
+    line.add_literal("DL_Remise01REM_Type", kPercentDiscount);
+    line.add("DL_PrixUnitaire", amounts.prix_unitaire);
+    line.add("DL_PUBC", amounts.prix_unitaire);
+    line.add("DL_Taxe1", amounts.taux_tva);
+    line.add("DE_No", depot_no);
+    line.add("DL_PUTTC", amounts.prix_ttc);
+    line.add("DL_MontantHT", amounts.montant_ht);
+    line.add("DL_MontantTTC", amounts.montant_ttc);
+    line.add_literal("DL_Valorise", "1");
+    line.add("DO_DocType", doc_type);
+    line.add_literal("PF_Num", "''");
+    // Every other flag, quantity and rate of a new line is 0.
+    for (std::string_view column : kZeroColumns) line.add_literal(column, "0");
+    connection.execute(line.insert_into(sage::table::kDocLigne), line.values());
   });
   return Json{{"created_ligne", ligne}};
 }
@@ -289,11 +284,12 @@ Json _w_document_lignes(const sql::SqlAccess& db, const std::string& method, con
 }
 
 void register_document_line_writes(RouteTables& tables) {
-  tables.writes.push_back(
+  tables.add_writes({
       {"sage/document_lignes",
        [](const BridgeContext& context, const std::string& method, const Json& params) {
          return _w_document_lignes(context.sql, method, params);
-       }});
+       }},
+  });
 }
 
 }  // namespace bridge::writes

@@ -61,7 +61,7 @@ int main() {
   RouteTables tables;
   fne::register_fne_reads(tables);
   const ReadHandler* payload = nullptr;
-  for (const ReadRoute& route : tables.reads) {
+  for (const ReadRoute& route : tables.reads()) {
     if (route.endpoint == "sage/fne_payload") payload = &route.handler;
   }
   const sql::SqlAccess access(settings);

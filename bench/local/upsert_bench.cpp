@@ -121,7 +121,7 @@ void plain_insert(const fs::path& path) {
 
 void upsert(const fs::path& path) {
   const Json result = bridge::local::_sqlite_batch_upsert(
-      path.string(), bridge::local::transit_dossiers_mapping().target, rows());
+      path.string(), bridge::local::transit_dossiers_mapping().target(), rows());
   if (result["success"] != true) throw std::runtime_error(result.dump());
 }
 

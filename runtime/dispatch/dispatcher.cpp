@@ -97,18 +97,18 @@ Dispatcher::Dispatcher(RouteTables routes, const ClientSettings& settings,
     : routes_(std::move(routes)), sql_(settings), context_{settings, sql_}, workers_(workers) {}
 
 const WriteHandler* Dispatcher::_get_write_handler(std::string_view endpoint) const {
-  for (const WriteRoute& route : routes_.writes) {
+  for (const WriteRoute& route : routes_.writes()) {
     if (route.endpoint == endpoint) return &route.handler;
   }
-  for (const WriteRoute& route : routes_.writes) {
+  for (const WriteRoute& route : routes_.writes()) {
     if (starts_with_route(endpoint, route.endpoint)) return &route.handler;
   }
   return nullptr;
 }
 
-const ReadHandler* Dispatcher::_get_handler(std::string_view endpoint) const {
-  for (const ReadRoute& route : routes_.reads) {
-    if (route.endpoint == endpoint) return &route.handler;
+const ReadRoute* Dispatcher::_get_handler(std::string_view endpoint) const {
+  for (const ReadRoute& route : routes_.reads()) {
+    if (route.endpoint == endpoint) return &route;
   }
   return nullptr;
 }
@@ -232,8 +232,8 @@ asio::awaitable<Json> Dispatcher::handle_write(const std::string& method,
 }
 
 asio::awaitable<Json> Dispatcher::handle_read(const std::string& endpoint, Json params) {
-  const ReadHandler* handler = _get_handler(endpoint);
-  if (handler == nullptr) {
+  const ReadRoute* route = _get_handler(endpoint);
+  if (route == nullptr) {
     co_return Json{{"success", false}, {"error", "Endpoint inconnu: " + endpoint}};
   }
 
@@ -242,8 +242,8 @@ asio::awaitable<Json> Dispatcher::handle_read(const std::string& endpoint, Json 
   Json rows;
   std::exception_ptr failure;
   try {
-    std::function<Json()> job = [handler, this, shared] {
-      Json out = (*handler)(context_, *shared);
+    std::function<Json()> job = [route, this, shared] {
+      Json out = route->handler(context_, *shared);
       require_finite(out);
       return out;
     };
@@ -262,10 +262,11 @@ asio::awaitable<Json> Dispatcher::handle_read(const std::string& endpoint, Json 
   const auto row_count = static_cast<std::int64_t>(rows.size());
   log::success("✅ {} → {} lignes", endpoint, row_count);
   std::int64_t total = row_count;
-  if (endpoint == "sage/documents" && routes_.count_documents) {
+  if (route->count) {
     try {
-      const CountHandler& count = routes_.count_documents;
-      std::function<Json()> job = [&count, this, shared] { return Json(count(context_, *shared)); };
+      std::function<Json()> job = [route, this, shared] {
+        return Json(route->count(context_, *shared));
+      };
       total = (co_await on_pool(std::move(job))).get<std::int64_t>();
     } catch (...) {
       log::warning("Comptage des documents indisponible: {}", error_text(std::current_exception()));

@@ -43,7 +43,7 @@ class Dispatcher {
   // Exact match first, then the first route the endpoint extends with "/".
   const WriteHandler* _get_write_handler(std::string_view endpoint) const;
   // Exact match only.
-  const ReadHandler* _get_handler(std::string_view endpoint) const;
+  const ReadRoute* _get_handler(std::string_view endpoint) const;
 
  private:
   boost::asio::awaitable<Json> handle_write(const std::string& method, const std::string& endpoint,

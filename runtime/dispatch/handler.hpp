@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace bridge {
@@ -15,7 +18,7 @@ class SqlAccess;
 }
 
 // What a handler may reach. Handlers take the narrowest part they need; the
-// registration tables adapt them to the uniform signatures below.
+// route entries adapt them to the uniform signatures below.
 struct BridgeContext {
   const ClientSettings& settings;
   const sql::SqlAccess& sql;
@@ -26,24 +29,85 @@ using ReadHandler = std::function<Json(const BridgeContext&, const Json& params)
 // A write handler takes the upper-cased method and returns the result map.
 using WriteHandler =
     std::function<Json(const BridgeContext&, const std::string& method, const Json& params)>;
-// Total count of `sage/documents`, used in place of the row count when present.
+// The total count of a paged list, sent in place of the row count.
 using CountHandler = std::function<std::int64_t(const BridgeContext&, const Json& params)>;
 
+namespace detail {
+
+// The handler shapes of the handler files, each adapted to the uniform call.
+inline ReadHandler adapt_read(ReadHandler handler) { return handler; }
+inline ReadHandler adapt_read(Json (*handler)(const sql::SqlAccess&, const Json&)) {
+  return [handler](const BridgeContext& context, const Json& params) {
+    return handler(context.sql, params);
+  };
+}
+inline ReadHandler adapt_read(Json (*handler)(const Json&)) {
+  return [handler](const BridgeContext&, const Json& params) { return handler(params); };
+}
+
+inline WriteHandler adapt_write(WriteHandler handler) { return handler; }
+inline WriteHandler adapt_write(Json (*handler)(const sql::SqlAccess&, const std::string&,
+                                                const Json&)) {
+  return [handler](const BridgeContext& context, const std::string& method, const Json& params) {
+    return handler(context.sql, method, params);
+  };
+}
+inline WriteHandler adapt_write(Json (*handler)(const std::string&, const Json&)) {
+  return [handler](const BridgeContext&, const std::string& method, const Json& params) {
+    return handler(method, params);
+  };
+}
+
+inline CountHandler adapt_count(CountHandler count) { return count; }
+inline CountHandler adapt_count(std::int64_t (*count)(const sql::SqlAccess&, const Json&)) {
+  return [count](const BridgeContext& context, const Json& params) {
+    return count(context.sql, params);
+  };
+}
+
+}  // namespace detail
+
 struct ReadRoute {
+  // Any handler shape of `detail::adapt_read`, and optionally a count.
+  template <typename Handler>
+  ReadRoute(std::string_view route, Handler handler)
+      : endpoint(route), handler(detail::adapt_read(std::move(handler))) {}
+  template <typename Handler, typename Count>
+  ReadRoute(std::string_view route, Handler handler, Count count)
+      : endpoint(route),
+        handler(detail::adapt_read(std::move(handler))),
+        count(detail::adapt_count(std::move(count))) {}
+
   std::string endpoint;
   ReadHandler handler;
+  CountHandler count;  // empty: the total is the number of rows
 };
 
 struct WriteRoute {
+  template <typename Handler>
+  WriteRoute(std::string_view route, Handler handler)
+      : endpoint(route), handler(detail::adapt_write(std::move(handler))) {}
+
   std::string endpoint;
   WriteHandler handler;
 };
 
-// Filled by the central route list; the dispatcher only looks routes up.
-struct RouteTables {
-  std::vector<WriteRoute> writes;  // lookup order: exact match, then first prefix
-  std::vector<ReadRoute> reads;    // exact match only
-  CountHandler count_documents;    // empty until document reads are registered
+// Filled by the central route list from each handler file's table; the
+// dispatcher only looks routes up. An endpoint registered twice in one table
+// is a programming error: it throws at start-up, before any connection.
+class RouteTables {
+ public:
+  void add_reads(std::initializer_list<ReadRoute> routes);
+  void add_writes(std::initializer_list<WriteRoute> routes);
+  void add_read(ReadRoute route);
+  void add_write(WriteRoute route);
+
+  const std::vector<WriteRoute>& writes() const { return writes_; }  // exact, then first prefix
+  const std::vector<ReadRoute>& reads() const { return reads_; }     // exact match only
+
+ private:
+  std::vector<WriteRoute> writes_;
+  std::vector<ReadRoute> reads_;
 };
 
 }  // namespace bridge

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 
 namespace bridge::test {
@@ -55,6 +57,9 @@ TEST_F(Documents, FilterByPieceDomainTypeAndDates) {
   };
   for (const auto& c : cases) EXPECT_EQ(pieces(c.params), c.expected) << c.params.dump();
   EXPECT_THROW(pieces({{"date_fin", "2024-02-30"}}), std::exception);
+  // The last day a date can have is a date like any other.
+  EXPECT_EQ(pieces({{"date_debut", "2024-03-02"}, {"date_fin", "9999-12-31"}}),
+            (std::vector<Json>{"FA000", "FA001"}));
 }
 
 TEST_F(Documents, FirstPageAndLaterPagesShapeRowsDifferently) {
@@ -119,6 +124,11 @@ TEST_F(Documents, LimitsAndTheCountBeyondOnePage) {
   EXPECT_EQ(one[0]["piece"], "BC010");
   EXPECT_EQ(sage_.read("sage/documents", {{"type_doc", 1}, {"offset", -5}, {"limit", 2}}).size(),
             2U);
+  // The largest limit reaches the end of the list instead of wrapping around.
+  const Json rest = sage_.read(
+      "sage/documents",
+      {{"type_doc", 1}, {"offset", 1}, {"limit", std::numeric_limits<std::int64_t>::max()}});
+  EXPECT_EQ(rest.size(), 29U);
 }
 
 TEST_F(Documents, LinesOfOneOrSeveralPieces) {
@@ -179,6 +189,8 @@ TEST_F(Documents, PiecePreviewDefaultsToASalesInvoice) {
   EXPECT_EQ(sage_.read("sage/document_piece_preview",
                        {{"domaine", 0}, {"DO_Domaine", 1}})[0]["DO_Domaine"],
             0);
+  EXPECT_THROW(sage_.read("sage/document_piece_preview", {{"type_doc", 4294967302LL}}),
+               BridgeError);
 }
 
 }  // namespace

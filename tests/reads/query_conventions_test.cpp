@@ -1,4 +1,5 @@
-#include "reads/query_conventions.hpp"
+#include "reads/report.hpp"
+#include "runtime/sql/sql_errors.hpp"
 
 #include "tests/reads/sage_fixture.hpp"
 
@@ -34,6 +35,8 @@ TEST(SafeInt, ConvertsWhatIsAnIntegerAndFallsBackOtherwise) {
       {Json::object(), 99},
       {std::numeric_limits<double>::quiet_NaN(), 99},
       {"99999999999999999999", 99},
+      {Json::parse("10000000000000000000"), 99},  // beyond 2^63: never a negative number
+      {Json(std::numeric_limits<std::uint64_t>::max()), 99},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(_safe_int(c.value, 99), c.expected) << c.value.dump();
@@ -46,9 +49,10 @@ TEST(Top, DefaultsTo50AndIsNotClamped) {
     Json params;
     std::int64_t expected;
   } cases[] = {
-      {Json::object(), 50},          {{{"limit", "abc"}}, 50}, {{{"limit", "10"}}, 10},
-      {{{"limit", 0}}, 0},           {{{"limit", -5}}, -5},    {{{"limit", Json()}}, 50},
-      {{{"limit", 100000}}, 100000},
+      {Json::object(), 50},          {{{"limit", "abc"}}, 50},
+      {{{"limit", "10"}}, 10},       {{{"limit", 0}}, 0},
+      {{{"limit", -5}}, -5},         {{{"limit", Json()}}, 50},
+      {{{"limit", 100000}}, 100000}, {{{"limit", Json::parse("10000000000000000000")}}, 50},
   };
   for (const auto& c : cases) EXPECT_EQ(_top(c.params), c.expected) << c.params.dump();
 }
@@ -66,6 +70,7 @@ TEST(Offset, SkipIsReadOnlyWhenOffsetIsUnset) {
       {{{"offset", "abc"}, {"skip", 20}}, 0},
       {Json::object(), 0},
       {{{"offset", -3}}, -3},
+      {{{"offset", Json::parse("10000000000000000000")}}, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(read_offset(c.params), c.expected) << c.params.dump();
 }
@@ -79,20 +84,22 @@ TEST(SearchPattern, WrapsTheTextInPercentSigns) {
 }
 
 TEST(DateParams, OnlyStrictIsoDatesEnterTheStatement) {
-  const DateParams both =
-      _date_params({{"date_debut", " 2024-01-01 "}, {"date_fin", "2024-03-31"}});
-  EXPECT_EQ(both.debut, "CAST('2024-01-01' AS DATE)");
-  EXPECT_EQ(both.fin, "CAST('2024-03-31' AS DATE)");
+  const bridge::test::SageFixture sage;
+  const Period both =
+      _date_params(sage.sql, {{"date_debut", " 2024-01-01 "}, {"date_fin", "2024-03-31"}});
+  EXPECT_EQ(both.debut, "2024-01-01 00:00:00");
+  EXPECT_EQ(both.fin, "2024-03-31 00:00:00");
   EXPECT_EQ(both.reference, both.fin);
 
-  // Everything that is not YYYY-MM-DD counts as absent: the fallback sub-query.
+  // Everything that is not YYYY-MM-DD counts as absent: the latest invoice.
+  const Period fallback = _date_params(sage.sql, Json::object());
   for (const Json& rejected :
        {Json("2024-03-31T00:00:00"), Json("2024-3-31"), Json("2024-03-31'--"), Json("٢٠٢٤-٠٣-٣١"),
         Json(20240331), Json(), Json("")}) {
-    const DateParams p = _date_params({{"date_fin", rejected}, {"date_debut", rejected}});
-    EXPECT_NE(p.reference.find("MAX(DO_Date)"), std::string::npos) << rejected.dump();
+    const Period p = _date_params(sage.sql, {{"date_fin", rejected}, {"date_debut", rejected}});
+    EXPECT_EQ(p.reference, fallback.reference) << rejected.dump();
     EXPECT_EQ(p.fin, p.reference);
-    EXPECT_NE(p.debut.find("EOMONTH"), std::string::npos);
+    EXPECT_EQ(p.debut, p.fin.substr(0, 8) + "01 00:00:00");
   }
 }
 
@@ -109,33 +116,58 @@ TEST(FilterAndPage, ValuesFollowTheMarkersOfTheStatement) {
   filter.add("a = ?", {1}).search({{"search", "x"}}, {"c1", "c2"}).add("b = 0");
   EXPECT_EQ(filter.where(), "WHERE a = ? AND (c1 LIKE ? OR c2 LIKE ?) AND b = 0");
   EXPECT_EQ(Filter().search(Json::object(), {"c"}).where(), "");
+  const std::vector<SqlParam> pieces{"A", "B"};
+  EXPECT_EQ(Filter().in("p", pieces).where(), "WHERE p IN (?, ?)");
+  EXPECT_EQ(Filter().in("p", {}).where(), "WHERE 1 = 0");
 
+  const std::string_view text = "SELECT {top} x FROM t {where} ORDER BY x {fetch}";
   const Page first(10, 0);
-  EXPECT_EQ(first.top(), "TOP (?)");
-  EXPECT_EQ(first.fetch(), "");
-  EXPECT_EQ(values_of(first.params(filter)),
+  const Slot first_slots[] = {first.top(), filter.slot(), first.fetch()};
+  const sql::BoundSql first_page = sql::expand(text, first_slots);
+  EXPECT_EQ(first_page.sql,
+            "SELECT TOP (?) x FROM t WHERE a = ? AND (c1 LIKE ? OR c2 LIKE ?) AND b = 0 "
+            "ORDER BY x ");
+  EXPECT_EQ(values_of(first_page.params),
             (Values{std::int64_t{10}, std::int64_t{1}, std::string("%x%"), std::string("%x%")}));
 
   const Page later(10, 30);
-  EXPECT_EQ(later.top(), "");
-  EXPECT_EQ(later.fetch(), "OFFSET ? ROWS FETCH NEXT ? ROWS ONLY");
-  EXPECT_EQ(values_of(later.params(Filter().add("a = ?", {1}))),
+  const Filter one = Filter().add("a = ?", {1});
+  const Slot later_slots[] = {later.top(), one.slot(), later.fetch()};
+  const sql::BoundSql later_page = sql::expand(text, later_slots);
+  EXPECT_EQ(later_page.sql,
+            "SELECT  x FROM t WHERE a = ? ORDER BY x OFFSET ? ROWS FETCH NEXT ? "
+            "ROWS ONLY");
+  EXPECT_EQ(values_of(later_page.params),
             (Values{std::int64_t{1}, std::int64_t{30}, std::int64_t{10}}));
 
-  EXPECT_EQ(values_of(Page::from({{"offset", -4}}, true).params(Filter())),
-            (Values{std::int64_t{50}}));
+  EXPECT_EQ(Page::from({{"offset", -4}}, true).offset(), 0);
   EXPECT_FALSE(Page::from({{"offset", -4}}, false).first());
+}
+
+TEST(Statement, SlotsBindTheirValuesWhereTheyStand) {
+  // A slot used twice binds its value twice; quoted text and bracketed names
+  // keep their braces and question marks.
+  const Slot slots[] = {value("d", 7), fragment("col", "[x]")};
+  const sql::BoundSql statement =
+      sql::expand("SELECT {col}, '{d}?' AS [a?{b}] FROM t WHERE u = {d} OR v = {d}", slots);
+  EXPECT_EQ(statement.sql, "SELECT [x], '{d}?' AS [a?{b}] FROM t WHERE u = ? OR v = ?");
+  EXPECT_EQ(values_of(statement.params), (Values{std::int64_t{7}, std::int64_t{7}}));
+
+  // Faults of a statement, found by its first run.
+  EXPECT_THROW(sql::expand("SELECT a FROM t WHERE b = ?", slots), std::logic_error);
+  EXPECT_THROW(sql::expand("SELECT {nope}", slots), std::logic_error);
+  EXPECT_THROW(sql::expand("SELECT {d", slots), std::logic_error);
+  const Slot miscounted[] = {Slot{"v", "? + ?", {1}}};
+  EXPECT_THROW(sql::expand("SELECT {v}", miscounted), std::logic_error);
 }
 
 // The period as the database sees it.
 Json period(const bridge::test::SageFixture& sage, const Json& params) {
-  const DateParams p = _date_params(params);
-  return sage.sql
-      ._exec(fmt::format("SELECT CONVERT(VARCHAR(19), {}, 120) AS debut, "
-                         "CONVERT(VARCHAR(19), {}, 120) AS fin, "
-                         "CONVERT(VARCHAR(19), {}, 120) AS reference",
-                         p.debut, p.fin, p.reference))
-      .at(0);
+  static constexpr std::string_view kSql = R"(
+    SELECT CONVERT(VARCHAR(19), {debut}, 120) AS debut,
+           CONVERT(VARCHAR(19), {fin}, 120) AS fin,
+           CONVERT(VARCHAR(19), {reference}, 120) AS reference)";
+  return sql::run(sage.sql, kSql, _date_params(sage.sql, params).slots()).at(0);
 }
 
 TEST(DateParamsOnDatabase, FallsBackOnTheLatestSalesInvoice) {
@@ -166,6 +198,56 @@ TEST(DateParamsOnDatabase, WithoutInvoicesTheCurrentMonthUpToNow) {
   EXPECT_EQ(period(sage, Json::object()), (Json{{"debut", "2026-06-01 00:00:00"},
                                                 {"fin", "2026-06-15 14:30:00"},
                                                 {"reference", "2026-06-15 14:30:00"}}));
+}
+
+// A figure of the reference date's month, the shape most reports take.
+TEST(DateParamsOnDatabase, AMonthFigureRunsWithAndWithoutDateFin) {
+  const bridge::test::SageFixture sage;
+  static constexpr std::string_view kSql = R"(
+    SELECT
+      COUNT(*) AS factures,
+      SUM(CASE WHEN DO_Date >= {debut} AND DO_Date <= {fin} THEN 1 ELSE 0 END) AS du_mois,
+      SUM(CASE WHEN MONTH(DO_Date) = MONTH({reference})
+                AND YEAR(DO_Date) = YEAR({reference}) THEN 1 ELSE 0 END) AS mois_reference
+    FROM F_DOCENTETE WITH (NOLOCK)
+    WHERE DO_Domaine = 0 AND DO_Type IN (6, 7))";
+  const auto figure = [&](const Json& params) {
+    return sql::run(sage.sql, kSql, _date_params(sage.sql, params).slots()).at(0);
+  };
+  const auto invoices_between = [&](std::string_view from, std::string_view to) {
+    return sage.sql
+        ._exec(
+            "SELECT COUNT(*) AS n FROM F_DOCENTETE WHERE DO_Domaine = 0 AND DO_Type IN (6, 7) "
+            "AND DO_Date >= CONVERT(DATETIME, ?, 120) AND DO_Date <= CONVERT(DATETIME, ?, 120)",
+            {std::string(from), std::string(to)})
+        .at(0)
+        .at("n");
+  };
+
+  // The demo's latest invoice is dated 2026-06-15: without date_fin the
+  // period is June up to that day.
+  const Json latest = figure(Json::object());
+  EXPECT_EQ(latest["du_mois"], invoices_between("2026-06-01 00:00:00", "2026-06-15 00:00:00"));
+  EXPECT_EQ(latest["mois_reference"], latest["du_mois"]);
+  EXPECT_GT(latest["du_mois"].get<std::int64_t>(), 0);
+
+  const Json may = figure({{"date_fin", "2026-05-31"}});
+  EXPECT_EQ(may["du_mois"], invoices_between("2026-05-01 00:00:00", "2026-05-31 00:00:00"));
+  EXPECT_EQ(may["factures"], latest["factures"]);
+
+  // The former shape, the reference date as a sub-query inside the
+  // aggregate, is what SQL Server refuses (and the stand-in with it).
+  try {
+    sage.sql._exec(R"(
+      SELECT SUM(CASE WHEN DO_Date >= (SELECT ISNULL(MAX(DO_Date), GETDATE())
+                                       FROM F_DOCENTETE WITH (NOLOCK)
+                                       WHERE DO_Domaine = 0 AND DO_Type IN (6, 7))
+                      THEN 1 ELSE 0 END) AS n
+      FROM F_DOCENTETE WITH (NOLOCK))");
+    ADD_FAILURE() << "sous-requête acceptée dans un agrégat";
+  } catch (const std::exception& error) {
+    EXPECT_TRUE(sql::has_native_error(error, 130)) << error.what();
+  }
 }
 
 }  // namespace

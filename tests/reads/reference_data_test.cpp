@@ -72,27 +72,6 @@ TEST(Articles, PagesWithLimitOffsetAndSkip) {
   EXPECT_THROW(sage.read("sage/articles", {{"offset", -1}}), std::exception);
 }
 
-TEST(Articles, WithoutPrixTtcColumnTheSameRowsSayZero) {
-  const SageFixture sage(empty_sage());
-  sage.exec({"DROP TABLE F_ARTICLE",
-             R"(CREATE TABLE F_ARTICLE (
-                  AR_Ref VARCHAR(19) NOT NULL, AR_Design VARCHAR(69) NULL,
-                  FA_CodeFamille VARCHAR(11) NULL, AR_UniteVen SMALLINT NULL,
-                  AR_PrixAch NUMERIC(24,6) NULL, AR_PrixVen NUMERIC(24,6) NULL,
-                  AR_SuiviStock SMALLINT NULL, AR_CodeBarre VARCHAR(19) NULL,
-                  AR_Sommeil SMALLINT NULL, cbMarq INT IDENTITY(1,1) NOT NULL))",
-             "INSERT INTO F_ARTICLE (AR_Ref, AR_Design, AR_PrixVen, AR_Sommeil) VALUES "
-             "('B1', 'Un', 2, 0), ('B2', 'Deux', NULL, 1)"});
-  const Json rows = sage.read("sage/articles", {{"sommeil", "0"}});
-  ASSERT_EQ(rows.size(), 1U);
-  EXPECT_EQ(rows[0]["reference"], "B1");
-  EXPECT_EQ(rows[0]["prix_est_ttc"], 0);
-  const Json later = sage.read("sage/articles", {{"offset", 1}});
-  ASSERT_EQ(later.size(), 1U);
-  EXPECT_EQ(later[0]["prix_vente"], "0.000000");
-  EXPECT_EQ(later[0]["prix_est_ttc"], 0);
-}
-
 class ArticleInfo : public ::testing::Test {
  protected:
   ArticleInfo() {

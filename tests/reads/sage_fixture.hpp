@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,15 +44,18 @@ class SageFixture {
 
   // Runs the read route `endpoint` with `params`; rethrows the handler's error.
   Json read(std::string_view endpoint, const Json& params = Json::object()) const {
-    for (const ReadRoute& route : routes.reads) {
-      if (route.endpoint == endpoint) return route.handler(BridgeContext{settings, sql}, params);
-    }
-    ADD_FAILURE() << "route absente: " << endpoint;
-    return Json();
+    return route(endpoint).handler(BridgeContext{settings, sql}, params);
   }
 
   std::int64_t count_documents(const Json& params) const {
-    return routes.count_documents(BridgeContext{settings, sql}, params);
+    return route("sage/documents").count(BridgeContext{settings, sql}, params);
+  }
+
+  const ReadRoute& route(std::string_view endpoint) const {
+    for (const ReadRoute& route : routes.reads()) {
+      if (route.endpoint == endpoint) return route;
+    }
+    throw std::logic_error("route absente: " + std::string(endpoint));
   }
 
   // The values of `key` in `rows`, in order.

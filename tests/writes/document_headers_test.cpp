@@ -1,6 +1,6 @@
 #include "writes/document_headers.hpp"
 
-#include "reads/docentete_columns.hpp"
+#include "runtime/sql/table_columns.hpp"
 #include "tests/writes/document_writes_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -68,6 +68,11 @@ TEST_F(Headers, PostRefusals) {
       {{{"DO_Piece", "FA0002"}}, "DO_Tiers (code client/fournisseur) est requis"},
       {{{"DO_Tiers", "CLI001"}, {"DE_No", "x"}}, "DE_No invalide: x"},
       {{{"DO_Tiers", "CLI001"}, {"DE_No", "2.5"}}, "DE_No invalide: 2.5"},
+      // Cut to 32 bits this would be 6, a sales invoice.
+      {{{"DO_Tiers", "CLI001"}, {"DO_Type", 4294967302LL}},
+       "DO_Type hors limites: 4294967302 (attendu entre -32768 et 32767)"},
+      {{{"DO_Tiers", "CLI001"}, {"DO_Domaine", -40000}},
+       "DO_Domaine hors limites: -40000 (attendu entre -32768 et 32767)"},
   };
   for (const auto& c : cases) EXPECT_EQ(error_of([&] { documents("POST", c.payload); }), c.error);
   EXPECT_EQ(rows("SELECT COUNT(*) AS n FROM F_DOCENTETE")[0]["n"], 1);
@@ -179,7 +184,7 @@ TEST_F(Headers, AGeneratedNumberTakenBeforeTheInsertIsReplaced) {
   const ScopedEnv hook_sql("SQLSERVER_STANDIN_HOOK_SQL",
                            "INSERT INTO F_DOCENTETE (DO_Domaine, DO_Type, DO_Piece, DO_Tiers) "
                            "VALUES (0, 6, 'FAV20260001', 'AUTRE')");
-  reads::_get_docentete_cols(sage_.sql);  // discovered before the statements are counted
+  sql::_get_docentete_cols(sage_.sql);  // discovered before the statements are counted
   bool retried = false;
   // The other writer inserts before each statement of the creation in turn:
   // numbering row, latest pieces, candidate check, insert.
@@ -210,7 +215,7 @@ TEST_F(Headers, FiveNumbersTakenInARowFailTheCreation) {
       "INSERT INTO F_DOCENTETE (DO_Domaine, DO_Type, DO_Piece, DO_Tiers) "
       "SELECT 0, 6, CONCAT('FAV', MAX(CAST(SUBSTRING(DO_Piece, 4, 8) AS INT)) + 1), "
       "'AUTRE' FROM F_DOCENTETE WHERE DO_Piece LIKE 'FAV2026%'");
-  reads::_get_docentete_cols(sage_.sql);
+  sql::_get_docentete_cols(sage_.sql);
   const ScopedEnv hook_at("SQLSERVER_STANDIN_HOOK_AT", "4,8,12,16,20");
   const log::Capture capture;
   const std::string error = error_of([&] { documents("POST", {{"DO_Tiers", "CLI001"}}); });
@@ -226,7 +231,7 @@ TEST_F(Headers, FiveNumbersTakenInARowFailTheCreation) {
 }
 
 TEST_F(Headers, OnlyADuplicateOfAGeneratedNumberIsRetried) {
-  reads::_get_docentete_cols(sage_.sql);
+  sql::_get_docentete_cols(sage_.sql);
   // Any other failure of the insert fails the request at once.
   for (int n = 1;; ++n) {
     ASSERT_LT(n, 10);

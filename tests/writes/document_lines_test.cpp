@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 namespace bridge::test {
 namespace {
 
@@ -293,6 +298,42 @@ TEST_F(Lines, ANumberSharedByTwoDocumentsNeedsItsDomainAndType) {
   EXPECT_EQ(rows("SELECT DO_TotalHT FROM F_DOCENTETE ORDER BY DO_Domaine"),
             (Json{{{"DO_TotalHT", "0.000000"}}, {{"DO_TotalHT", "40.000000"}}}));
   EXPECT_EQ(writes::_recalc_doc_totals(sage_.sql, "FA1", std::pair{1, 16}).ht, "40.000000");
+}
+
+// The maxima and sums read under update locks name the resolved document by
+// domain, type and stored number: SQL Server seeks the line index and locks
+// that document's rows, not the whole index it would scan for a trimmed
+// comparison. The stand-in's plan log shows the seek.
+TEST_F(Lines, LockedReadsSeekTheDocumentsLines) {
+  header("FA1");
+  const TempDir dir;
+  const std::filesystem::path plans = dir / "plans.log";
+  ::setenv("SQLSERVER_STANDIN_EXPLAIN", plans.c_str(), 1);
+  lignes("POST", {{"DO_Piece", "FA1"}, {"DL_Qte", 1}, {"DL_PrixUnitaire", 10}});
+  ::unsetenv("SQLSERVER_STANDIN_EXPLAIN");
+
+  std::ifstream in(plans);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(log.empty());
+  // Each entry: "-- T-SQL", the statement, "-- SQLite", "-- Plan" and its rows.
+  std::size_t locked = 0;
+  for (std::size_t at = log.find("-- T-SQL\n"); at != std::string::npos;) {
+    const std::size_t next = log.find("-- T-SQL\n", at + 1);
+    const std::string entry = log.substr(at, next == std::string::npos ? next : next - at);
+    at = next;
+    const std::string tsql = entry.substr(0, entry.find("-- SQLite\n"));
+    if (tsql.find("F_DOCLIGNE WITH (UPDLOCK, HOLDLOCK)") == std::string::npos ||
+        tsql.find("DO_Piece") == std::string::npos) {
+      continue;  // not a locked read of the document's lines
+    }
+    ++locked;
+    const std::string plan = entry.substr(entry.find("-- Plan\n"));
+    EXPECT_EQ(tsql.find("LTRIM"), std::string::npos) << tsql;
+    EXPECT_NE(plan.find("SEARCH"), std::string::npos) << entry;
+    EXPECT_NE(plan.find("IDL_PIECE"), std::string::npos) << entry;
+    EXPECT_EQ(plan.find("SCAN"), std::string::npos) << entry;
+  }
+  EXPECT_EQ(locked, 2U) << log;  // the line maximum and the sums
 }
 
 }  // namespace

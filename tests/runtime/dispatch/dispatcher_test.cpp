@@ -39,14 +39,14 @@ class DispatcherTest : public ::testing::Test {
 
   // A read route answering `rows` and recording its call.
   void read(const std::string& route, Json rows = Json::array({Json{{"a", 1}}})) {
-    tables_.reads.push_back({route, [this, route, rows](const BridgeContext&, const Json& params) {
-                               calls_.push_back({route, "", params});
-                               return rows;
-                             }});
+    tables_.add_read({route, [this, route, rows](const BridgeContext&, const Json& params) {
+                        calls_.push_back({route, "", params});
+                        return rows;
+                      }});
   }
   // A write route answering {"route": route} and recording its call.
   void write(const std::string& route) {
-    tables_.writes.push_back(
+    tables_.add_write(
         {route, [this, route](const BridgeContext&, const std::string& method, const Json& params) {
            calls_.push_back({route, method, params});
            return Json{{"route", route}};
@@ -228,10 +228,9 @@ TEST_F(DispatcherTest, EnvelopesKeepTheirKeyOrderAndHandlerResults) {
   read("x/none", Json::array());
   read("x/map", Json{{"error", "File not found: /x"}});
   read("x/map3", Json{{"content_b64", "QQ=="}, {"ext", "png"}, {"path", "/a"}});
-  tables_.writes.push_back(
-      {"local/sync/x", [](const BridgeContext&, const std::string&, const Json&) {
-         return Json{{"success", false}, {"error", "DB absente: /d"}, {"synced", 0}};
-       }});
+  tables_.add_write({"local/sync/x", [](const BridgeContext&, const std::string&, const Json&) {
+                       return Json{{"success", false}, {"error", "DB absente: /d"}, {"synced", 0}};
+                     }});
 
   EXPECT_EQ(dump_frame(request("x/rows")),
             R"({"success":true,"items":[{"b":1,"a":"\u00e9"},{"b":2,"a":null}],"total":2})");
@@ -251,14 +250,13 @@ TEST_F(DispatcherTest, EnvelopesKeepTheirKeyOrderAndHandlerResults) {
 }
 
 TEST_F(DispatcherTest, HandlerFailuresBecomeErrorEnvelopes) {
-  tables_.reads.push_back({"x/fail", [](const BridgeContext&, const Json&) -> Json {
-                             throw BridgeError("Table introuvable: F_ARTICLE");
-                           }});
-  tables_.reads.push_back({"x/odd", [](const BridgeContext&, const Json&) -> Json { throw 42; }});
-  tables_.writes.push_back(
-      {"x/fail", [](const BridgeContext&, const std::string&, const Json&) -> Json {
-         throw std::runtime_error("Article introuvable");
-       }});
+  tables_.add_read({"x/fail", [](const BridgeContext&, const Json&) -> Json {
+                      throw BridgeError("Table introuvable: F_ARTICLE");
+                    }});
+  tables_.add_read({"x/odd", [](const BridgeContext&, const Json&) -> Json { throw 42; }});
+  tables_.add_write({"x/fail", [](const BridgeContext&, const std::string&, const Json&) -> Json {
+                       throw std::runtime_error("Article introuvable");
+                     }});
   read("x/ok");
 
   log::Capture log;
@@ -280,9 +278,9 @@ TEST_F(DispatcherTest, NonFiniteNumbersInAResultFailTheHandler) {
   const double inf = std::numeric_limits<double>::infinity();
   read("x/nan", Json::array({Json{{"v", Json::array({1.5, nan})}}}));
   read("x/inf", Json::array({Json{{"v", -inf}}}));
-  tables_.writes.push_back({"x/w", [inf](const BridgeContext&, const std::string&, const Json&) {
-                              return Json{{"deep", {{"v", inf}}}};
-                            }});
+  tables_.add_write({"x/w", [inf](const BridgeContext&, const std::string&, const Json&) {
+                       return Json{{"deep", {{"v", inf}}}};
+                     }});
   const std::string text = "résultat invalide: valeur numérique non finie (NaN ou infini)";
   EXPECT_EQ(request("x/nan"), failure("[x/nan] " + text));
   EXPECT_EQ(request("x/inf"), failure("[x/inf] " + text));
@@ -290,14 +288,20 @@ TEST_F(DispatcherTest, NonFiniteNumbersInAResultFailTheHandler) {
 }
 
 TEST_F(DispatcherTest, DocumentListTotalComesFromTheCount) {
-  read("sage/documents", Json::array({Json{{"DO_Piece", "FA1"}}, Json{{"DO_Piece", "FA2"}}}));
-  read("sage/documents_bis", Json::array({Json{{"DO_Piece", "FA1"}}}));
-  write("sage/documents");
+  const Json rows = Json::array({Json{{"DO_Piece", "FA1"}}, Json{{"DO_Piece", "FA2"}}});
   std::vector<Json> counted;
-  tables_.count_documents = [&counted](const BridgeContext&, const Json& params) -> std::int64_t {
+  CountHandler count = [&counted](const BridgeContext&, const Json& params) -> std::int64_t {
     counted.push_back(params);
     return 1250;
   };
+  const auto documents = [&](const CountHandler& current) {
+    tables_ = RouteTables();
+    tables_.add_read(
+        {"sage/documents", [rows](const BridgeContext&, const Json&) { return rows; }, current});
+    read("sage/documents_bis", Json::array({Json{{"DO_Piece", "FA1"}}}));
+    write("sage/documents");
+  };
+  documents(count);
 
   const Json envelope = request("sage/documents", Json{{"limit", 2}});
   EXPECT_EQ(envelope["total"], 1250);
@@ -309,16 +313,35 @@ TEST_F(DispatcherTest, DocumentListTotalComesFromTheCount) {
   request("sage/documents", "POST");
   EXPECT_EQ(counted.size(), 1U);
 
-  tables_.count_documents = [](const BridgeContext&, const Json&) -> std::int64_t {
+  documents([](const BridgeContext&, const Json&) -> std::int64_t {
     throw BridgeError("Timeout expiré");
-  };
+  });
   log::Capture log;
   EXPECT_EQ(request("sage/documents")["total"], 2);
   EXPECT_TRUE(log.contains("WARNING: Comptage des documents indisponible: Timeout expiré"));
 
   // Without a count the row count stands.
-  tables_.count_documents = nullptr;
+  documents(CountHandler());
   EXPECT_EQ(request("sage/documents")["total"], 2);
+}
+
+TEST(RouteTables, AnEndpointRegisteredTwiceIsRefused) {
+  RouteTables tables;
+  const auto rows = [](const BridgeContext&, const Json&) { return Json::array(); };
+  const auto result = [](const BridgeContext&, const std::string&, const Json&) {
+    return Json::object();
+  };
+  tables.add_reads({{"x/a", rows}, {"x/b", rows}});
+  tables.add_writes({{"x/a", result}});  // a read and a write may share a path
+  try {
+    tables.add_reads({{"x/c", rows}, {"x/a", rows}});
+    ADD_FAILURE() << "doublon accepté";
+  } catch (const BridgeError& error) {
+    EXPECT_STREQ(error.what(), "Route enregistrée deux fois dans la table des lectures: x/a");
+  }
+  EXPECT_THROW(tables.add_write({"x/a", result}), BridgeError);
+  ASSERT_EQ(tables.reads().size(), 3U);  // x/c went in before the duplicate
+  EXPECT_EQ(tables.writes().size(), 1U);
 }
 
 TEST_F(DispatcherTest, MalformedMessagesEndTheConnection) {
@@ -357,14 +380,13 @@ asio::awaitable<Json> request_noting_thread(Dispatcher& dispatcher, Json message
 TEST_F(DispatcherTest, HandlersRunOnThePoolWhileTheLoopStaysFree) {
   std::promise<void> loop_turned;
   std::atomic<std::thread::id> handler_thread;
-  tables_.reads.push_back({"x/slow", [&](const BridgeContext&, const Json&) {
-                             handler_thread = std::this_thread::get_id();
-                             // The loop must serve other work while this handler blocks.
-                             const bool freed =
-                                 loop_turned.get_future().wait_for(std::chrono::seconds(30)) ==
-                                 std::future_status::ready;
-                             return Json::array({Json{{"loop_free", freed}}});
-                           }});
+  tables_.add_read({"x/slow", [&](const BridgeContext&, const Json&) {
+                      handler_thread = std::this_thread::get_id();
+                      // The loop must serve other work while this handler blocks.
+                      const bool freed = loop_turned.get_future().wait_for(
+                                             std::chrono::seconds(30)) == std::future_status::ready;
+                      return Json::array({Json{{"loop_free", freed}}});
+                    }});
 
   Dispatcher dispatcher(tables_, settings_, workers_);
   asio::io_context io;

@@ -1,4 +1,4 @@
-#include "reads/docentete_columns.hpp"
+#include "runtime/sql/table_columns.hpp"
 
 #include "runtime/core/log.hpp"
 #include "runtime/core/values.hpp"
@@ -7,9 +7,10 @@
 #include <fmt/format.h>
 
 #include <iterator>
+#include <map>
 #include <vector>
 
-namespace bridge::reads {
+namespace bridge::sql {
 
 namespace {
 
@@ -22,7 +23,7 @@ std::shared_ptr<const ColumnSet> empty_set() {
 
 }  // namespace
 
-std::shared_ptr<const ColumnSet> ColumnCache::get(const sql::SqlAccess& db) {
+std::shared_ptr<const ColumnSet> ColumnCache::get(const SqlAccess& db) {
   // Requests are served one at a time; the lock only makes the publication safe.
   const std::lock_guard lock(mutex_);
   if (columns_) return columns_;
@@ -31,7 +32,7 @@ std::shared_ptr<const ColumnSet> ColumnCache::get(const sql::SqlAccess& db) {
   try {
     rows =
         db._exec("SELECT COLUMN_NAME AS name FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ?",
-                 {sage::table::kDocEntete});
+                 {table_});
   } catch (const std::exception& error) {
     log::warning(
         "⚠️ INFORMATION_SCHEMA.COLUMNS échoué: {} — colonnes optionnelles désactivées",
@@ -45,15 +46,26 @@ std::shared_ptr<const ColumnSet> ColumnCache::get(const sql::SqlAccess& db) {
   std::vector<std::string> first(
       columns->begin(), std::next(columns->begin(), static_cast<std::ptrdiff_t>(
                                                         std::min(kNamesLogged, columns->size()))));
-  log::info("🔍 F_DOCENTETE colonnes détectées: {} ({}...)", columns->size(),
-            fmt::join(first, ", "));
+  log::info("🔍 {} colonnes détectées: {} ({}...)", table_, columns->size(), fmt::join(first, ", "));
   columns_ = std::move(columns);
   return columns_;
 }
 
-std::shared_ptr<const ColumnSet> _get_docentete_cols(const sql::SqlAccess& db) {
-  static ColumnCache cache;
-  return cache.get(db);
+std::shared_ptr<const ColumnSet> table_columns(const SqlAccess& db, std::string_view table) {
+  static std::mutex mutex;
+  static std::map<std::string, ColumnCache, std::less<>> caches;
+  ColumnCache* cache = nullptr;
+  {
+    const std::lock_guard lock(mutex);
+    auto it = caches.find(table);
+    if (it == caches.end()) it = caches.try_emplace(std::string(table), std::string(table)).first;
+    cache = &it->second;  // map nodes never move
+  }
+  return cache->get(db);
 }
 
-}  // namespace bridge::reads
+std::shared_ptr<const ColumnSet> _get_docentete_cols(const SqlAccess& db) {
+  return table_columns(db, sage::table::kDocEntete);
+}
+
+}  // namespace bridge::sql

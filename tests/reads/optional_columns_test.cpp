@@ -1,6 +1,6 @@
-// Its own test program: the listing test below relies on the process-wide
-// column set being discovered on its database.
-#include "reads/docentete_columns.hpp"
+// Its own test program: the listing tests below rely on the process-wide
+// column sets being discovered on their databases.
+#include "runtime/sql/table_columns.hpp"
 
 #include "tests/reads/sage_fixture.hpp"
 
@@ -17,7 +17,7 @@ TEST(ColumnCache, KeptOnlyAfterANonEmptyDiscovery) {
   const ClientSettings absent_settings = make_client_settings(absent_config, "config.json");
   const sql::SqlAccess absent(absent_settings);
 
-  reads::ColumnCache cache;
+  sql::ColumnCache cache("F_DOCENTETE");
   {
     const log::Capture capture;
     EXPECT_TRUE(cache.get(absent)->empty());
@@ -35,8 +35,8 @@ TEST(ColumnCache, KeptOnlyAfterANonEmptyDiscovery) {
     const log::Capture capture;
     const auto columns = cache.get(sage.sql);
     EXPECT_EQ(*columns,
-              (reads::ColumnSet{"DE_No", "DO_Date", "DO_DateLivr", "DO_Domaine", "DO_NbJour",
-                                "DO_Piece", "DO_Ref", "DO_Tiers", "DO_Type", "cbMarq"}));
+              (sql::ColumnSet{"DE_No", "DO_Date", "DO_DateLivr", "DO_Domaine", "DO_NbJour",
+                              "DO_Piece", "DO_Ref", "DO_Tiers", "DO_Type", "cbMarq"}));
     EXPECT_TRUE(capture.contains(
         "🔍 F_DOCENTETE colonnes détectées: 10 (DE_No, DO_Date, DO_DateLivr, DO_Domaine, "
         "DO_NbJour, DO_Piece, DO_Ref, DO_Tiers...)"));
@@ -67,6 +67,27 @@ TEST(DocumentsListing, MissingOptionalColumnsBecomeConstants) {
     EXPECT_EQ(row["nb_jour"], 0);
     EXPECT_EQ(row["piece"], "FA1");
   }
+}
+
+TEST(Articles, WithoutPrixTtcColumnTheSameRowsSayZero) {
+  const SageFixture sage(empty_sage());
+  sage.exec({"DROP TABLE F_ARTICLE",
+             R"(CREATE TABLE F_ARTICLE (
+                  AR_Ref VARCHAR(19) NOT NULL, AR_Design VARCHAR(69) NULL,
+                  FA_CodeFamille VARCHAR(11) NULL, AR_UniteVen SMALLINT NULL,
+                  AR_PrixAch NUMERIC(24,6) NULL, AR_PrixVen NUMERIC(24,6) NULL,
+                  AR_SuiviStock SMALLINT NULL, AR_CodeBarre VARCHAR(19) NULL,
+                  AR_Sommeil SMALLINT NULL, cbMarq INT IDENTITY(1,1) NOT NULL))",
+             "INSERT INTO F_ARTICLE (AR_Ref, AR_Design, AR_PrixVen, AR_Sommeil) VALUES "
+             "('B1', 'Un', 2, 0), ('B2', 'Deux', NULL, 1)"});
+  const Json rows = sage.read("sage/articles", {{"sommeil", "0"}});
+  ASSERT_EQ(rows.size(), 1U);
+  EXPECT_EQ(rows[0]["reference"], "B1");
+  EXPECT_EQ(rows[0]["prix_est_ttc"], 0);
+  const Json later = sage.read("sage/articles", {{"offset", 1}});
+  ASSERT_EQ(later.size(), 1U);
+  EXPECT_EQ(later[0]["prix_vente"], "0.000000");
+  EXPECT_EQ(later[0]["prix_est_ttc"], 0);
 }
 
 }  // namespace
