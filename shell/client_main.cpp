@@ -2,6 +2,7 @@
 // and Linux hosts. `--check` verifies the configuration and the platform's
 // answer once, then exits.
 
+#include "replication/replication_loop.hpp"
 #include "routes/all_routes.hpp"
 #include "runtime/config/bridge_paths.hpp"
 #include "runtime/config/bridge_settings.hpp"
@@ -166,8 +167,10 @@ int run_session(const Credentials& c) {
   if (c.api_key.empty())
     throw bridge::BridgeError("API Key manquante. Vérifiez bridge_config.json");
   asio::io_context io;
+  bridge::BridgeWebSocketClient::Options options;
+  options.replication = bridge::replication::replication_task_factory();
   bridge::BridgeWebSocketClient client(io.get_executor(), c.vps_url, c.company_id, c.api_key,
-                                       bridge::build_route_tables(), {});
+                                       bridge::build_route_tables(), std::move(options));
   asio::signal_set signals(io, SIGINT, SIGTERM);
   signals.async_wait([&](const boost::system::error_code& ec, int) {
     if (!ec) client.request_stop();

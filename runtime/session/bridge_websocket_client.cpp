@@ -67,7 +67,10 @@ BridgeWebSocketClient::BridgeWebSocketClient(asio::any_io_executor executor, std
       dispatcher_(std::move(routes), settings_, workers_),
       pause_timer_(executor_) {}
 
-BridgeWebSocketClient::~BridgeWebSocketClient() { workers_.join(); }
+BridgeWebSocketClient::~BridgeWebSocketClient() {
+  if (_replication_task) _replication_task->stop();
+  workers_.join();
+}
 
 std::string BridgeWebSocketClient::connect_url() const {
   return fmt::format("{}{}?company_id={}&api_key={}", vps_url_, kConnectPath, company_id_,
@@ -254,6 +257,8 @@ asio::awaitable<void> BridgeWebSocketClient::pause(std::chrono::milliseconds del
 }
 
 asio::awaitable<void> BridgeWebSocketClient::run_forever() {
+  if (!_replication_task && options_.replication && !_stop_requested)
+    _replication_task = options_.replication({executor_, workers_, settings_});
   int rejections = 0;
   while (!_stop_requested) {
     bool refused = false;
@@ -294,6 +299,7 @@ void BridgeWebSocketClient::request_stop() {
   running = false;
   asio::post(executor_, [this] {
     pause_timer_.cancel();
+    if (_replication_task) _replication_task->stop();
     if (link_) link_->close();
   });
 }

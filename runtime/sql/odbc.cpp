@@ -68,6 +68,10 @@ SQL_DATE_STRUCT date_struct(const SqlDate& date) {
 
 // --- errors -------------------------------------------------------------------
 
+void throw_odbc_error(SQLSMALLINT handle_type, SQLHANDLE handle, std::string_view call) {
+  fail(handle_type, handle, call);
+}
+
 OdbcError::OdbcError(std::vector<DiagRecord> records)
     : BridgeError(records.empty() ? std::string("Erreur ODBC") : records.front().message),
       records_(std::move(records)) {

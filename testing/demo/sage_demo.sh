@@ -11,8 +11,9 @@
 # DEMO_SAGE from testing/sage_schema.sql and testing/sage_demo_data.sql, writes
 # the local demo files, then runs the request files of testing/demo/reads,
 # writes, fne and local, each through a fresh platform-sim and
-# telvara-bridge-client. It fails when a request gets no answer or a failure
-# envelope.
+# telvara-bridge-client, and one replication cycle into DEMO_SAGE_REPLICA. It
+# fails when a request gets no answer or a failure envelope, or when the cycle
+# does not end.
 set -euo pipefail
 
 if [ "$#" -ne 2 ]; then
@@ -186,6 +187,43 @@ JSON
   fi
 }
 
+# One replication cycle of the demo database into DEMO_SAGE_REPLICA on the same
+# stand-in server, by a bridge whose platform is out of reach (the loop runs
+# whether or not the platform answers).
+run_replication() {
+  local log="$work/replication.bridge.log" line
+  echo
+  echo "==== Réplication: un cycle de $database vers ${database}_REPLICA"
+  cat > "$TELVARA_BRIDGE_DATA_DIR/config.json" <<JSON
+{
+  "server": "$server",
+  "database": "$database",
+  "db_driver": "ODBC Driver 18 for SQL Server",
+  "trusted_connection": true,
+  "bridge_source_mode": "primary",
+  "replication": {"enabled": true, "target_database": "${database}_REPLICA"}
+}
+JSON
+  cat > "$TELVARA_BRIDGE_DATA_DIR/bridge_config.json" <<JSON
+{"vps_url": "ws://127.0.0.1:9", "company_id": "$company", "api_key": "$key"}
+JSON
+  (cd "$work" && exec "$client_bin") 2> "$log" &
+  client_pid=$!
+  for _ in $(seq 1 1200); do
+    grep -q '\[REPL\] Cycle \(termine\|en erreur\)' "$log" && break
+    kill -0 "$client_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  stop_pid "$client_pid"
+  client_pid=""
+  grep '\[REPL\]' "$log" | grep -v 'Progression\|lecture source' | sed 's/^/   /'
+  if ! grep -q '\[REPL\] Cycle termine' "$log"; then
+    echo "❌ Réplication: pas de cycle terminé" >&2
+    return 1
+  fi
+  echo "✅ Réplication: un cycle terminé"
+}
+
 failures=()
 run_section "Lectures Sage: articles, clients, documents, lignes, prochain numéro" \
   "$demo_dir/reads/requests.json" || failures+=("lectures")
@@ -195,6 +233,7 @@ run_section "FNE: payload d'une facture et d'un avoir, rattachement d'avoir" \
   "$demo_dir/fne/requests.json" || failures+=("FNE")
 run_section "Modules locaux: dossiers de transit lus et synchronisés" \
   "$demo_dir/local/requests.json" || failures+=("modules locaux")
+run_replication || failures+=("réplication")
 
 echo
 if [ "${#failures[@]}" -ne 0 ]; then
