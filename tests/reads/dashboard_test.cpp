@@ -152,6 +152,21 @@ TEST_F(AdhocSql, RunsOnTheServerWithTheStatementsOwnColumns) {
             R"([{"n":0}])");
 }
 
+TEST_F(AdhocSql, AcceptedFormsRunOnTheServer) {
+  const struct {
+    const char* sql;
+    const char* rows;
+  } cases[] = {
+      {"SELECT 1 AS n;", R"([{"n":1}])"},
+      {"  select 'a;b' AS [x;y] -- ; fin\n", R"([{"x;y":"a;b"}])"},
+      {"SELECT 1 /* ; */ AS n", R"([{"n":1}])"},
+      {"SELECT 'it''s' AS t; /* fin */", R"([{"t":"it's"}])"},
+      {"SELECT TOP(1) AR_Ref FROM F_ARTICLE WHERE AR_Ref LIKE 'A0000%' ORDER BY AR_Ref",
+       R"([{"AR_Ref":"A00000"}])"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run(c.sql).dump(), c.rows) << c.sql;
+}
+
 TEST_F(AdhocSql, CapsAtFiveThousandRowsUnlessTheStatementLimitsItself) {
   EXPECT_EQ(run("select * from F_ARTICLE").size(), 5000U);
   // The cap is applied while fetching: DISTINCT runs.
