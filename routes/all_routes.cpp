@@ -4,6 +4,7 @@
 #include "local_modules/gate_pulse.hpp"
 #include "local_modules/local_reads.hpp"
 #include "local_modules/local_sync.hpp"
+#include "reads/dashboard.hpp"
 #include "reads/document_reads.hpp"
 #include "reads/reference_data.hpp"
 #include "writes/catalog_writes.hpp"
@@ -23,6 +24,7 @@ RouteTables build_route_tables() {
   // Reads, in the order the platform's route list gives them.
   reads::register_reference_data_reads(tables);
   reads::register_document_reads(tables);
+  reads::register_dashboard_reads(tables);
   fne::register_fne_reads(tables);
   local::register_local_reads(tables);
   return tables;

@@ -514,6 +514,20 @@ std::int64_t Statement::row_count() {
 
 void Statement::close_cursor() { SQLFreeStmt(handle_, SQL_CLOSE); }
 
+void Statement::set_query_timeout(int seconds) {
+  check(SQLSetStmtAttr(handle_, SQL_ATTR_QUERY_TIMEOUT,
+                       as_pointer(static_cast<std::intptr_t>(seconds)), 0),
+        SQL_HANDLE_STMT, handle_, "SQLSetStmtAttr");
+}
+
+void Statement::disable_escape_processing() {
+  check(SQLSetStmtAttr(handle_, SQL_ATTR_NOSCAN, as_pointer(SQL_NOSCAN_ON), 0), SQL_HANDLE_STMT,
+        handle_, "SQLSetStmtAttr");
+}
+
+// Like closing the cursor, best effort: closing discards the rest as well.
+void Statement::cancel() { SQLCancel(handle_); }
+
 // --- connection ---------------------------------------------------------------
 
 Connection::Connection(std::shared_ptr<Environment> environment, SQLHDBC handle, bool autocommit)

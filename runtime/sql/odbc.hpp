@@ -95,6 +95,14 @@ class Statement {
   std::int64_t row_count();
   void close_cursor();
 
+  // For statement text the bridge did not write: the server stops it after
+  // `seconds`, and the driver passes it on without rewriting ODBC escapes
+  // such as "{call ...}".
+  void set_query_timeout(int seconds);
+  void disable_escape_processing();
+  // Tells the server to stop sending the rest of the result.
+  void cancel();
+
  private:
   struct ParamBuffer;
   enum class Fetch : std::uint8_t { Bit, Integer, Double, Decimal, Date, Timestamp, Binary, Text };
