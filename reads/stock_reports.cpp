@@ -187,7 +187,7 @@ Json _q_couverture_stock(const SqlAccess& db, const Json&) {
       s.AS_QteSto               AS stock,
       ISNULL(c.mensuelle, 0)    AS consom_moy,
       CAST(CASE WHEN c.mensuelle > 0 THEN ROUND(s.AS_QteSto / c.mensuelle, 1)
-                ELSE 999 END AS DECIMAL(18, 1)) AS mois_couverture,
+                ELSE 999 END AS DECIMAL(38, 1)) AS mois_couverture,
       CASE WHEN ISNULL(c.mensuelle, 0) = 0 THEN 'Pas de vente'
            WHEN s.AS_QteSto / c.mensuelle < 1 THEN 'CRITIQUE'
            WHEN s.AS_QteSto / c.mensuelle < 2 THEN N'À surveiller'
@@ -222,9 +222,9 @@ Json _q_rotation_stock(const SqlAccess& db, const Json&) {
       ISNULL(st.qte, 0)        AS stock_actuel,
       ISNULL(v.qte, 0)         AS qte_vendue_annee,
       CAST(CASE WHEN ISNULL(v.qte, 0) > 0 AND ISNULL(st.qte, 0) > 0
-                THEN ROUND(v.qte / st.qte, 2) ELSE 0 END AS DECIMAL(18, 2)) AS rotation,
+                THEN ROUND(v.qte / st.qte, 2) ELSE 0 END AS DECIMAL(38, 2)) AS rotation,
       CASE WHEN ISNULL(v.qte, 0) > 0
-           THEN CAST(ROUND(ISNULL(st.qte, 0) * 365.0 / v.qte, 0) AS INT)
+           THEN CAST(ROUND(ISNULL(st.qte, 0) * 365.0 / v.qte, 0) AS BIGINT)
            ELSE 999 END        AS jours_couverture
     FROM F_ARTICLE a WITH (NOLOCK)
     LEFT JOIN stock st ON st.AR_Ref = a.AR_Ref

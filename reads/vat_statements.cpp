@@ -263,7 +263,7 @@ Json _q_resultat_analytique(const SqlAccess& db, const Json&) {
       CAST(CASE WHEN SUM(l.DL_MontantHT) > 0
                 THEN ROUND((SUM(l.DL_MontantHT) - ISNULL(SUM(l.DL_Qte * a.AR_PrixAch), 0))
                            * 100 / SUM(l.DL_MontantHT), 2)
-                ELSE 0 END AS DECIMAL(18, 2))                        AS taux_marge
+                ELSE 0 END AS DECIMAL(38, 2))                        AS taux_marge
     FROM F_DOCLIGNE l WITH (NOLOCK)
     INNER JOIN F_DOCENTETE h WITH (NOLOCK) ON h.DO_Piece = l.DO_Piece AND h.DO_Type = l.DO_Type
     INNER JOIN F_ARTICLE a WITH (NOLOCK) ON a.AR_Ref = l.AR_Ref
