@@ -230,7 +230,8 @@ Json _q_compte_pnl(const SqlAccess& db, const Json& params) {
                          value("fin", pnl_bound(params, "date_fin", "2099-12-31"))}));
 }
 
-// Invoice lines of the year by article family: sales against purchases.
+// Invoice lines of the year by article family: sales against purchases. Any
+// domain, written as Sage's three so that the headers' date index serves.
 Json _q_charges_section(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT
@@ -244,7 +245,8 @@ Json _q_charges_section(const SqlAccess& db, const Json&) {
     INNER JOIN F_DOCENTETE h WITH (NOLOCK) ON h.DO_Piece = l.DO_Piece AND h.DO_Type = l.DO_Type
     INNER JOIN F_ARTICLE a WITH (NOLOCK) ON a.AR_Ref = l.AR_Ref
     LEFT JOIN F_FAMILLE f WITH (NOLOCK) ON f.FA_CodeFamille = a.FA_CodeFamille
-    WHERE h.DO_Type IN (6, 7, 16, 17)
+    WHERE h.DO_Domaine IN (0, 1, 2)
+      AND h.DO_Type IN (6, 7, 16, 17)
       AND {annee_en_cours}
     GROUP BY f.FA_Intitule
     ORDER BY ISNULL(SUM(CASE WHEN h.DO_Domaine = 0 THEN l.DL_MontantHT ELSE 0 END), 0) DESC,
