@@ -234,9 +234,19 @@ Json _q_rotation_stock(const SqlAccess& db, const Json&) {
   return sql::run(db, kSql, {fragment("facture_vente", std::string(frag::kSalesInvoice))});
 }
 
-// Stock-tracked articles in stock without any document line of the last six months.
+// Stock-tracked articles in stock without any document line of the last six
+// months. The recent articles are read once, from the recent headers, rather
+// than through every line of each article.
 Json _q_articles_sans_mouvement(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
+    WITH recents AS (
+      SELECT DISTINCT l.AR_Ref
+        FROM F_DOCENTETE h WITH (NOLOCK)
+        INNER JOIN F_DOCLIGNE l WITH (NOLOCK)
+          ON l.DO_Piece = h.DO_Piece AND l.DO_Type = h.DO_Type
+       WHERE h.DO_Date >= DATEADD(MONTH, -6, GETDATE())
+         AND l.AR_Ref IS NOT NULL
+    )
     SELECT TOP (200)
       a.AR_Ref       AS reference,
       a.AR_Design    AS designation,
@@ -250,15 +260,10 @@ Json _q_articles_sans_mouvement(const SqlAccess& db, const Json&) {
     INNER JOIN (SELECT AR_Ref, SUM(AS_QteSto) AS qte
                   FROM F_ARTSTOCK WITH (NOLOCK)
                  GROUP BY AR_Ref) st ON st.AR_Ref = a.AR_Ref
+    LEFT JOIN recents r ON r.AR_Ref = a.AR_Ref
     WHERE a.AR_SuiviStock = 1
       AND st.qte > 0
-      AND NOT EXISTS (
-        SELECT 1
-          FROM F_DOCLIGNE l WITH (NOLOCK)
-          INNER JOIN F_DOCENTETE h WITH (NOLOCK)
-            ON h.DO_Piece = l.DO_Piece AND h.DO_Type = l.DO_Type
-         WHERE l.AR_Ref = a.AR_Ref
-           AND h.DO_Date >= DATEADD(MONTH, -6, GETDATE()))
+      AND r.AR_Ref IS NULL
     ORDER BY st.qte DESC, a.AR_Ref)";
   return sql::run(db, kSql, {value("vente", sage::domaine::kVente)});
 }
