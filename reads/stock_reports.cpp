@@ -245,7 +245,6 @@ Json _q_articles_sans_mouvement(const SqlAccess& db, const Json&) {
         INNER JOIN F_DOCLIGNE l WITH (NOLOCK)
           ON l.DO_Piece = h.DO_Piece AND l.DO_Type = h.DO_Type
        WHERE h.DO_Date >= DATEADD(MONTH, -6, GETDATE())
-         AND l.AR_Ref IS NOT NULL
     )
     SELECT TOP (200)
       a.AR_Ref       AS reference,
