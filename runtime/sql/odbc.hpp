@@ -8,6 +8,9 @@
 #include "runtime/sql/row_shape.hpp"
 #include "runtime/sql/sql_param.hpp"
 
+#ifdef _WIN32
+#include <windows.h>  // the ODBC headers build on its types
+#endif
 #include <sql.h>
 #include <sqlext.h>
 

@@ -26,6 +26,15 @@ work="$(cd "$2" && pwd)"
 
 sim_bin="$build/testing/platform_sim/platform-sim"
 client_bin="$build/shell/telvara-bridge-client"
+# BRIDGE_WINDOWS_CLIENT names telvara-bridge-client.exe: the requests are then
+# answered by the Windows client under Wine, which sees the files through Z:.
+client_cmd=("$client_bin")
+host_path() { printf '%s' "$1"; }
+if [ -n "${BRIDGE_WINDOWS_CLIENT:-}" ]; then
+  client_bin="$BRIDGE_WINDOWS_CLIENT"
+  client_cmd=(/usr/lib/wine/wine64 "$client_bin")
+  host_path() { printf 'Z:%s' "$1"; }
+fi
 driver_lib="$build/testing/sqlserver_standin/driver/libsqlserver_standin.so"
 make_sage_bin="$build/testing/sage_db/make-sage-demo"
 make_local_bin="$build/testing/local_schemas/make-local-demo"
@@ -127,15 +136,16 @@ run_section() {
   "api_key": "$key",
   "auto_start": false,
   "sqlite_paths": {
-    "fne": "$work/local/fne_data.db",
-    "transit": "$work/local/modules/transit/transit.db",
-    "camions": "$work/local/data/camions.db",
-    "gmao": "$work/local/modules/gmao/gmao.db",
-    "tva": "$work/local/data/tva_comptes.db"
+    "fne": "$(host_path "$work/local/fne_data.db")",
+    "transit": "$(host_path "$work/local/modules/transit/transit.db")",
+    "camions": "$(host_path "$work/local/data/camions.db")",
+    "gmao": "$(host_path "$work/local/modules/gmao/gmao.db")",
+    "tva": "$(host_path "$work/local/data/tva_comptes.db")"
   }
 }
 JSON
-  (cd "$work" && exec "$client_bin") 2> "$log" &
+  (cd "$work" && TELVARA_BRIDGE_DATA_DIR="$(host_path "$TELVARA_BRIDGE_DATA_DIR")" \
+    exec "${client_cmd[@]}") 2> "$log" &
   client_pid=$!
   # After the last answer the simulator closes the connection; the bridge
   # would reconnect, so it is stopped here. A bridge that died stops the wait
