@@ -4,9 +4,12 @@
 #include "local_modules/gate_pulse.hpp"
 #include "local_modules/local_reads.hpp"
 #include "local_modules/local_sync.hpp"
+#include "reads/accounting_reports.hpp"
 #include "reads/dashboard.hpp"
 #include "reads/document_reads.hpp"
 #include "reads/reference_data.hpp"
+#include "reads/stock_reports.hpp"
+#include "reads/vat_statements.hpp"
 #include "writes/catalog_writes.hpp"
 #include "writes/document_headers.hpp"
 #include "writes/document_lines.hpp"
@@ -24,6 +27,9 @@ RouteTables build_route_tables() {
   // Reads, in the order the platform's route list gives them.
   reads::register_reference_data_reads(tables);
   reads::register_document_reads(tables);
+  reads::register_stock_reads(tables);
+  reads::register_accounting_reads(tables);
+  reads::register_vat_statement_reads(tables);
   reads::register_dashboard_reads(tables);
   fne::register_fne_reads(tables);
   local::register_local_reads(tables);
