@@ -1,6 +1,7 @@
 #include "replication/block_copy.hpp"
 
 #include "runtime/core/values.hpp"
+#include "runtime/sql/odbc_text.hpp"
 
 #include <fmt/format.h>
 #include <sqlext.h>
@@ -139,22 +140,13 @@ class Stmt {
   SQLHSTMT handle_ = SQL_NULL_HSTMT;
 };
 
-SQLCHAR* sql_text(std::string_view text) {
-  return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.data()));
-}
-
 SQLPOINTER as_pointer(std::size_t value) { return reinterpret_cast<SQLPOINTER>(value); }
 
 // The first diagnostic message of a statement, for a failed parameter set.
 std::string first_message(SQLHSTMT handle) {
-  SQLCHAR state[6] = {};
-  SQLINTEGER native = 0;
-  SQLCHAR message[1024] = {};
-  SQLSMALLINT length = 0;
-  if (!SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, handle, 1, state, &native, message,
-                                   sizeof message, &length)))
-    return "erreur non precisee par le pilote";
-  return reinterpret_cast<const char*>(message);
+  const std::vector<sql::DiagRecord> records = sql::odbc_text::diagnostics(SQL_HANDLE_STMT, handle);
+  if (records.empty()) return "erreur non precisee par le pilote";
+  return records.front().message;
 }
 
 class BlockCopy {
@@ -179,18 +171,14 @@ class BlockCopy {
 
   std::int64_t run(std::string_view select_sql, std::string_view insert_sql) {
     StopSignal::Scope in_flight(options_.stop, {source_.get(), target_.get()});
-    target_.check(
-        SQLPrepare(target_.get(), sql_text(insert_sql), static_cast<SQLINTEGER>(insert_sql.size())),
-        "SQLPrepare");
+    target_.check(sql::odbc_text::prepare(target_.get(), insert_sql), "SQLPrepare");
     // Arrays of parameters when the driver takes them, one execution per row otherwise.
     arrays_ = target_.set(SQL_ATTR_PARAM_BIND_TYPE, as_pointer(SQL_PARAM_BIND_BY_COLUMN)) &&
               target_.set(SQL_ATTR_PARAMSET_SIZE, as_pointer(options_.block_rows)) &&
               target_.set(SQL_ATTR_PARAM_STATUS_PTR, status_.data()) &&
               target_.set(SQL_ATTR_PARAMS_PROCESSED_PTR, &processed_);
     if (!row_by_row_) row_by_row_ = !bind_block_columns();
-    source_.check(SQLExecDirect(source_.get(), sql_text(select_sql),
-                                static_cast<SQLINTEGER>(select_sql.size())),
-                  "SQLExecDirect");
+    source_.check(sql::odbc_text::exec_direct(source_.get(), select_sql), "SQLExecDirect");
     for (;;) {
       if (options_.stop) options_.stop->throw_if_requested();
       const std::size_t rows = row_by_row_ ? fetch_rows() : fetch_block();

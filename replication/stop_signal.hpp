@@ -1,6 +1,6 @@
 #pragma once
 
-#include <sql.h>
+#include "runtime/sql/odbc.hpp"  // the ODBC types, after windows.h on Windows
 
 #include <atomic>
 #include <initializer_list>

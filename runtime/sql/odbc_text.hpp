@@ -17,6 +17,7 @@ std::vector<DiagRecord> diagnostics(SQLSMALLINT type, SQLHANDLE handle);
 // One SQLDrivers step; `name` receives the driver's name.
 SQLRETURN next_driver(SQLHENV environment, SQLUSMALLINT direction, std::string& name);
 SQLRETURN exec_direct(SQLHSTMT statement, std::string_view sql);
+SQLRETURN prepare(SQLHSTMT statement, std::string_view sql);
 // SQLDescribeCol; `name` receives the column's name.
 SQLRETURN describe_column(SQLHSTMT statement, SQLUSMALLINT column, std::string& name,
                           SQLSMALLINT* type, SQLULEN* size, SQLSMALLINT* scale,

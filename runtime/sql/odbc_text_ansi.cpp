@@ -57,6 +57,13 @@ SQLRETURN exec_direct(SQLHSTMT statement, std::string_view sql) {
   return SQLExecDirect(statement, sql_text(sql), static_cast<SQLINTEGER>(sql.size()));
 }
 
+SQLRETURN prepare(SQLHSTMT statement, std::string_view sql) {
+  if (sql.size() > static_cast<size_t>(std::numeric_limits<SQLINTEGER>::max())) {
+    throw BridgeError("requête SQL trop longue");
+  }
+  return SQLPrepare(statement, sql_text(sql), static_cast<SQLINTEGER>(sql.size()));
+}
+
 SQLRETURN describe_column(SQLHSTMT statement, SQLUSMALLINT column, std::string& name,
                           SQLSMALLINT* type, SQLULEN* size, SQLSMALLINT* scale,
                           SQLSMALLINT* nullable) {

@@ -67,6 +67,14 @@ SQLRETURN exec_direct(SQLHSTMT statement, std::string_view sql) {
   return SQLExecDirectW(statement, sql_text(text), static_cast<SQLINTEGER>(text.size()));
 }
 
+SQLRETURN prepare(SQLHSTMT statement, std::string_view sql) {
+  std::u16string text = wide(sql);
+  if (text.size() > static_cast<size_t>(std::numeric_limits<SQLINTEGER>::max())) {
+    throw BridgeError("requête SQL trop longue");
+  }
+  return SQLPrepareW(statement, sql_text(text), static_cast<SQLINTEGER>(text.size()));
+}
+
 SQLRETURN describe_column(SQLHSTMT statement, SQLUSMALLINT column, std::string& name,
                           SQLSMALLINT* type, SQLULEN* size, SQLSMALLINT* scale,
                           SQLSMALLINT* nullable) {

@@ -67,6 +67,8 @@ TEST(Log, LinesHoldNoControlCharacterAndOnlyUtf8) {
 
 // The log holds SQL text and values: owner-only, whatever the umask, also
 // after a rotation and for a file an older version left readable by all.
+// File modes are POSIX; on Windows the data folder is private to the user.
+#ifndef _WIN32
 TEST(Log, FileIsReadableByItsOwnerOnly) {
   const test::TempDir dir;
   const auto folder = dir.path() / "logs";
@@ -91,6 +93,7 @@ TEST(Log, FileIsReadableByItsOwnerOnly) {
   }
   EXPECT_NE(test::read_file(folder / "bridge.log").find("ligne 19"), std::string::npos);
 }
+#endif
 
 TEST(Log, AFolderThatCannotBeCreatedIsReported) {
   const test::TempDir dir;
