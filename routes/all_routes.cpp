@@ -5,7 +5,10 @@
 #include "local_modules/local_reads.hpp"
 #include "local_modules/local_sync.hpp"
 #include "reads/document_reads.hpp"
+#include "reads/pos_reports.hpp"
+#include "reads/receivables_reports.hpp"
 #include "reads/reference_data.hpp"
+#include "reads/treasury_reports.hpp"
 #include "writes/document_headers.hpp"
 #include "writes/document_lines.hpp"
 
@@ -21,6 +24,9 @@ RouteTables build_route_tables() {
   // Reads, in the order the platform's route list gives them.
   reads::register_reference_data_reads(tables);
   reads::register_document_reads(tables);
+  reads::register_receivables_reads(tables);
+  reads::register_treasury_reads(tables);
+  reads::register_pos_reads(tables);
   fne::register_fne_reads(tables);
   local::register_local_reads(tables);
   return tables;
