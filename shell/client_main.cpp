@@ -51,7 +51,7 @@ Credentials read_credentials() {
   text << in.rdbuf();
   Json config;
   try {
-    config = bridge::parse_bounded(text.str());
+    config = bridge::parse_bounded(bridge::without_bom(text.str()));
   } catch (const Json::parse_error& e) {
     // The position only: the parser's own text quotes the file, key included.
     throw bridge::BridgeError(

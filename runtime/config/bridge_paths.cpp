@@ -105,10 +105,10 @@ std::optional<Json> read_config_copy(const fs::path& path) {
   if (!in) return std::nullopt;
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
-  // A byte-order mark makes the copy unreadable as plain UTF-8 JSON.
-  if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) return std::nullopt;
   try {
-    Json parsed = parse_bounded(text);
+    // Every reader skips a byte-order mark, so the tray and the headless
+    // client see the same settings in one folder.
+    Json parsed = parse_bounded(without_bom(text));
     if (!parsed.is_object()) return std::nullopt;
     return parsed;
   } catch (const Json::exception&) {

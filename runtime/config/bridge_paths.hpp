@@ -44,8 +44,8 @@ std::optional<std::filesystem::path> resolve_existing_config_path(
 std::filesystem::path resolve_persistent_config_path(const std::string& filename);
 
 // The best-scored copy as found (earlier folder wins ties), or `default_value`.
-// Unreadable, unparsable (a byte-order mark included) and non-object copies
-// are passed over silently.
+// A leading UTF-8 byte-order mark is skipped; unreadable, unparsable and
+// non-object copies are passed over silently.
 Json load_json_config(const std::string& filename, const Json& default_value = Json::object(),
                       const std::vector<std::filesystem::path>& extra_dirs = {});
 

@@ -17,6 +17,16 @@ inline constexpr int kMaxJsonDepth = 128;
 // Throws nlohmann::json::exception (parse_error) on malformed or too deep input.
 Json parse_bounded(std::string_view text);
 
+// Like parse_bounded, and when the top-level member `key` is a number that
+// does not fit an integer (1e2, 1.50, or an integer beyond 64 bits, which
+// would come back as a rounded float), sets `raw_number` to its text as
+// written; otherwise `raw_number` is left empty.
+Json parse_bounded(std::string_view text, std::string_view key, std::string& raw_number);
+
+// `text` without a leading UTF-8 byte-order mark, which older Notepad
+// versions put at the start of the files they save.
+std::string_view without_bom(std::string_view text);
+
 // One WebSocket frame: compact, every non-ASCII character escaped as \uXXXX,
 // bad UTF-8 replaced rather than thrown on.
 std::string dump_frame(const Json& value);

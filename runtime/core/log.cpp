@@ -1,5 +1,7 @@
 #include "runtime/core/log.hpp"
 
+#include <unicode/utf8.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -12,8 +14,31 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace bridge::log {
 namespace {
+
+// The log holds SQL text and values: like the configuration files, it is
+// readable by its owner only, from its creation on. Narrows an existing
+// `file`, and creates it when `create` is set.
+void make_owner_only(const std::filesystem::path& file, bool create) {
+#ifdef _WIN32
+  // The per-user data folder is private to its user already.
+  (void)file;
+  (void)create;
+#else
+  const int fd =
+      ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+  if (fd < 0) return;
+  ::fchmod(fd, 0600);
+  ::close(fd);
+#endif
+}
 
 // The rotating file. Lines are handed to a writer thread that writes and
 // flushes them in batches at most kFlushDelay later (sooner when many wait),
@@ -37,6 +62,8 @@ class FileSink {
   FileSink& operator=(const FileSink&) = delete;
 
   bool open() {
+    // Older files may have been created readable by all.
+    for (int i = 0; i <= keep_; ++i) make_owner_only(file(i), i == 0);
     out_.open(file(0), std::ios::binary | std::ios::app);
     if (!out_) return false;
     std::error_code ec;
@@ -72,6 +99,7 @@ class FileSink {
     for (int i = keep_ - 1; i >= 0; --i) {
       std::filesystem::rename(file(i), file(i + 1), ec);
     }
+    make_owner_only(file(0), true);
     out_.open(file(0), std::ios::binary | std::ios::trunc);
     written_ = 0;
   }
@@ -146,6 +174,34 @@ void redact(std::string& line, const std::vector<std::string>& secrets) {
 }
 
 }  // namespace
+
+std::string printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const auto* data = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  for (int32_t i = 0; i < length;) {
+    const int32_t start = i;
+    UChar32 c = 0;
+    U8_NEXT(data, i, length, c);
+    if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) && c != 0x2028 && c != 0x2029) {
+      out.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+    } else if (c < 0) {
+      out += "\xEF\xBF\xBD";  // U+FFFD for each invalid sequence
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+      out += fmt::format("\\x{:02x}", c);
+    } else {
+      out += fmt::format("\\u{:04x}", c);
+    }
+  }
+  return out;
+}
 
 std::string_view level_name(Level level) {
   switch (level) {
@@ -222,6 +278,7 @@ void write(Level level, std::string_view message) {
   if (level < s.min_level) return;
   std::string text(message);
   redact(text, s.secrets);
+  text = printable(text);
   if (s.to_stderr || s.file) {
     std::string line = fmt::format("{} | {:<7} | {}\n", timestamp(), level_name(level), text);
     if (s.to_stderr) {

@@ -33,6 +33,12 @@ bool open_file(const std::filesystem::path& folder, std::uintmax_t max_bytes = 5
                int keep = 3);
 void close_file();
 
+// Every line goes through this before it is written: control characters are
+// escaped (\n, \r, \t, \xNN, and \uXXXX for C1 controls and the Unicode line
+// and paragraph separators) and invalid UTF-8 becomes U+FFFD, so no value from
+// outside can start a forged line or break the file's encoding.
+std::string printable(std::string_view text);
+
 void write(Level level, std::string_view message);
 
 // Removes a registered secret (the API key) from every later line, wherever it

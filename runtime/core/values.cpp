@@ -60,22 +60,28 @@ namespace {
   throw BridgeError(fmt::format("valeur entière invalide: {}", dump_log(value)));
 }
 
+[[noreturn]] void out_of_range(const Json& value) {
+  throw BridgeError(
+      fmt::format("valeur entière hors limites (64 bits signés): {}", dump_log(value)));
+}
+
 }  // namespace
 
 std::int64_t read_int(const Json& value) {
   if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
-  if (value.is_number_integer()) return value.get<std::int64_t>();
+  // Before the signed test, which nlohmann also answers true for unsigned
+  // values: 2^63 and above would otherwise wrap to negative numbers.
   if (value.is_number_unsigned()) {
     const auto u = value.get<std::uint64_t>();
     if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-      not_an_integer(value);
+      out_of_range(value);
     return static_cast<std::int64_t>(u);
   }
+  if (value.is_number_integer()) return value.get<std::int64_t>();
   if (value.is_number_float()) {
     const double d = std::trunc(value.get<double>());
-    if (!std::isfinite(d) || d < -9.2233720368547758e18 || d >= 9.2233720368547758e18) {
-      not_an_integer(value);
-    }
+    if (!std::isfinite(d)) not_an_integer(value);
+    if (d < -9.2233720368547758e18 || d >= 9.2233720368547758e18) out_of_range(value);
     return static_cast<std::int64_t>(d);
   }
   if (value.is_string()) {
@@ -91,9 +97,10 @@ std::int64_t read_int(const Json& value) {
     const auto* end = digits.data() + digits.size();
     const auto [ptr, ec] = std::from_chars(digits.data(), end, magnitude);
     const auto limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    if (ec != std::errc() || ptr != end || magnitude > limit + (negative ? 1U : 0U)) {
-      not_an_integer(value);
+    if (ec == std::errc::result_out_of_range || magnitude > limit + (negative ? 1U : 0U)) {
+      out_of_range(value);
     }
+    if (ec != std::errc() || ptr != end) not_an_integer(value);
     return negative ? static_cast<std::int64_t>(0U - magnitude)
                     : static_cast<std::int64_t>(magnitude);
   }

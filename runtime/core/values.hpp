@@ -28,7 +28,8 @@ const Json& first_set(std::initializer_list<const Json*> chain);
 
 // Reads a value "as an integer": JSON integers as is, floats truncated toward
 // zero, booleans as 0/1, text of optional sign and ASCII digits (blanks
-// around allowed). Anything else throws BridgeError naming the value.
+// around allowed). Anything else throws BridgeError naming the value, and so
+// does a value outside the signed 64-bit range (2^63 and above included).
 std::int64_t read_int(const Json& value);
 
 // Reads a value "as a number": JSON numbers, or text that parses fully as a

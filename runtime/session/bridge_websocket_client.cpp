@@ -38,6 +38,21 @@ bool is_rejection(bool handshake_refused, const std::string& text) {
          to_lower(text).find("rejected") != std::string::npos;
 }
 
+// The response frame. A request id whose number has no exact JSON integer
+// value (`raw_id`, as the platform wrote it) goes back as written: parsed, an
+// integer beyond 64 bits would return as a rounded float.
+std::string response_frame(const Json& request_id, const std::string& raw_id, Json envelope) {
+  Json response = {{"type", "response"},
+                   {"request_id", raw_id.empty() ? request_id : Json()},
+                   {"data", std::move(envelope)},
+                   {"timestamp", iso_timestamp_now()}};
+  std::string frame = dump_frame(response);
+  if (raw_id.empty()) return frame;
+  constexpr std::string_view kHead = R"({"type":"response","request_id":)";
+  constexpr std::string_view kNull = "null";
+  return std::string(kHead) + raw_id + frame.substr(kHead.size() + kNull.size());
+}
+
 }  // namespace
 
 // One connection: the stream, its write queue and its heartbeat timer. The
@@ -322,20 +337,18 @@ asio::awaitable<void> BridgeWebSocketClient::serve(std::shared_ptr<Link> link) {
     if (ec == asio::error::operation_aborted && link->closing()) co_return;
     if (ec) throw boost::system::system_error(ec);
 
-    Json message = parse_bounded(frame);
+    std::string raw_id;
+    Json message = parse_bounded(frame, "request_id", raw_id);
     if (!message.is_object()) throw BridgeError("message reçu qui n'est pas un objet JSON");
     const Json& type = member(message, "type");
     if (!type.is_string() || type.get<std::string>() != "request") continue;  // heartbeat_ack, ...
 
     Json request_id = member(message, "request_id");
     Json envelope = co_await dispatcher_.handle_request(std::move(message));
-    Json response = {{"type", "response"},
-                     {"request_id", request_id},
-                     {"data", std::move(envelope)},
-                     {"timestamp", iso_timestamp_now()}};
+    std::string response = response_frame(request_id, raw_id, std::move(envelope));
     // The next frame is read only once this one has left.
-    co_await link->send(dump_frame(response));
-    log::info("📤 Réponse envoyée: {}", request_id_text(request_id));
+    co_await link->send(std::move(response));
+    log::info("📤 Réponse envoyée: {}", raw_id.empty() ? request_id_text(request_id) : raw_id);
   }
 }
 

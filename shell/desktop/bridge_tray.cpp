@@ -3,6 +3,7 @@
 #include "runtime/config/bridge_paths.hpp"
 #include "runtime/config/bridge_settings.hpp"
 #include "runtime/core/values.hpp"
+#include "runtime/platform/platform.hpp"
 
 #include <iostream>
 
@@ -164,13 +165,35 @@ void BridgeTrayApp::show_status() {
   }
 }
 
+// A menu action that cannot start its program says so in a box rather than
+// letting the error reach the toolkit's own handler.
+void BridgeTrayApp::report_open_failure(const std::string& what, const std::exception& error) {
+  const std::string text = what + ".\n\n" + error.what();
+  try {
+    deps_.desktop->show_error(kTitle, text);
+  } catch (const std::exception& e) {
+    say("[TRAY] " + what + ": " + error.what() + " | Erreur dialog: " + e.what());
+  }
+}
+
 void BridgeTrayApp::open_config() {
-  deps_.desktop->open_in_editor(paths::resolve_persistent_config_path("config.json"));
+  const auto path = paths::resolve_persistent_config_path("config.json");
+  try {
+    deps_.desktop->open_in_editor(path);
+  } catch (const std::exception& e) {
+    report_open_failure("Impossible d'ouvrir la configuration " + platform::path_to_utf8(path), e);
+  }
 }
 
 void BridgeTrayApp::open_logs() {
   std::error_code ec;
-  if (std::filesystem::is_directory(deps_.logs_dir, ec)) deps_.desktop->open_folder(deps_.logs_dir);
+  if (!std::filesystem::is_directory(deps_.logs_dir, ec)) return;
+  try {
+    deps_.desktop->open_folder(deps_.logs_dir);
+  } catch (const std::exception& e) {
+    report_open_failure(
+        "Impossible d'ouvrir le dossier des logs " + platform::path_to_utf8(deps_.logs_dir), e);
+  }
 }
 
 void BridgeTrayApp::quit_app() {

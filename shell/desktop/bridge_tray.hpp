@@ -77,6 +77,7 @@ class BridgeTrayApp {
   void set_state_locked(const std::string& status);
   void update_icon_locked();
   void say(const std::string& line);
+  void report_open_failure(const std::string& what, const std::exception& error);
 
   TrayDeps deps_;
   Json config_;

@@ -4,7 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <cstring>
+#include <cerrno>
 #include <string>
 #include <thread>
 
@@ -20,8 +20,13 @@ void spawn_detached(const char* program, const std::filesystem::path& target) {
   char* argv[] = {name.data(), path.data(), nullptr};
   pid_t pid = 0;
   const int rc = posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
+  if (rc == ENOENT) {
+    throw BridgeError(std::string("Le programme ") + program +
+                      " est introuvable : installez le paquet xdg-utils.");
+  }
   if (rc != 0) {
-    throw BridgeError(std::string("Impossible de lancer ") + program + ": " + std::strerror(rc));
+    throw BridgeError(std::string("Impossible de lancer ") + program + " (erreur " +
+                      std::to_string(rc) + ").");
   }
   // Reaped on the side: the caller never waits for the opener.
   std::thread([pid] {

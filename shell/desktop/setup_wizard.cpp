@@ -34,7 +34,9 @@ namespace eval wiz {
     ttk::style configure Next.TButton -foreground white -background #1d4ed8
     toplevel $w -background white
     wm title $w "NUV Setup Wizard"
-    wm geometry $w 620x580
+    # 620x580 at least, and as large as the step needs, so that no field,
+    # label or message is ever cut off.
+    wm minsize $w 620 580
     wm resizable $w 0 0
     wm protocol $w WM_DELETE_WINDOW {telvara_wizard close}
 
@@ -57,6 +59,10 @@ namespace eval wiz {
     pack $w.footer.next -side right -padx 20
     pack $w.footer -side bottom -fill x
 
+    # Validation messages keep their place above the footer, whatever the step holds.
+    frame $w.messages -background white
+    pack $w.messages -side bottom -fill x -padx 30 -pady {0 10}
+
     frame $w.body -background white
     pack $w.body -fill both -expand 1 -padx 30 -pady 20
     bind $w <Destroy> {if {"%W" eq ".wizard"} {telvara_wizard destroyed}}
@@ -65,7 +71,7 @@ namespace eval wiz {
   proc show {step total back_enabled next_text} {
     variable w
     variable body
-    foreach child [winfo children $body] { destroy $child }
+    foreach child [concat [winfo children $body] [winfo children $w.messages]] { destroy $child }
     $w.progress configure -value [expr {($step + 1.0) / $total}]
     $w.header.counter configure -text "Étape [expr {$step + 1}] / $total"
     $w.footer.back state [expr {$back_enabled ? "!disabled" : "disabled"}]
@@ -111,10 +117,16 @@ namespace eval wiz {
   }
 
   proc warn {text} {
-    variable body
-    set n [llength [winfo children $body]]
-    label $body.warn$n -text "⚠️ $text" -font wiz_label -foreground #f59e0b -background white -anchor w
-    pack $body.warn$n -fill x
+    variable w
+    set n [llength [winfo children $w.messages]]
+    label $w.messages.warn$n -text "⚠️ $text" -font wiz_label -foreground #f59e0b -background white \
+        -anchor w -justify left -wraplength 560
+    pack $w.messages.warn$n -fill x
+  }
+
+  proc back_button {enabled} {
+    variable w
+    $w.footer.back state [expr {$enabled ? "!disabled" : "disabled"}]
   }
 
   proc next_button {enabled {text ""}} {
@@ -132,7 +144,8 @@ namespace eval wiz {
     line f4 "🔒  Chiffrement end-to-end de vos données" black wiz_sub
   }
 
-  # Two fields side by side, so the company step fits the fixed window.
+  # Two fields side by side, so the company step stays compact. Each column
+  # is as wide as its label needs: a long label is never cut.
   proc pair {first first_text second second_text {first_show ""}} {
     variable body
     set row [frame $body.pair_$first -background white]
@@ -142,7 +155,7 @@ namespace eval wiz {
       ttk::entry $body.$name -textvariable ::wiz($name) -show $show
       grid $row.l_$name -in $row -row 0 -column $column -sticky we -padx {0 8}
       grid $body.$name -in $row -row 1 -column $column -sticky we -padx {0 8} -ipady 4
-      grid columnconfigure $row $column -weight 1 -uniform fields
+      grid columnconfigure $row $column -weight 1
     }
     pack $row -fill x -pady 2
   }
@@ -227,7 +240,7 @@ namespace eval wiz {
       pack $box.l_$name -fill x
       pack $box.$name -fill x -ipady 6 -pady {0 4}
     }
-    pack $box -fill x
+    pack $box -fill x -after $body.trusted
   }
 
   proc step4 {mode} {
@@ -416,8 +429,12 @@ void NUVSetupWizard::start_sql_task() {
       });
 }
 
+// One registration at a time: neither button leaves the step while it runs,
+// so its answer is the one shown. After a success "← Retour" stays disabled, since a
+// second registration of the same company could only fail.
 void NUVSetupWizard::start_registration() {
   app_.eval("wiz::next_button 0");
+  app_.eval("wiz::back_button 0");
   app_.eval("wiz::status result {⟳ Enregistrement en cours...} gray50");
   const Json request = build_registration_request(data_, mode_, sql_);
   auto api = options_.api;
@@ -425,6 +442,7 @@ void NUVSetupWizard::start_registration() {
                 [this](const Feedback& result) {
                   app_.eval("wiz::status result " + TkApp::list({result.text, result.colour}));
                   app_.eval("wiz::next_button 1");
+                  if (!result.ok) app_.eval("wiz::back_button 1");
                 });
 }
 

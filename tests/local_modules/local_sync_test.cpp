@@ -76,8 +76,9 @@ TEST_F(LocalSync, ClashWithAnotherRowsUniqueValueFailsTheWholeBatch) {
   const Json result = post("local/sync/transit/conteneurs", payload)["data"];
   EXPECT_EQ(result["success"], false);
   EXPECT_EQ(result["synced"], 0);
-  EXPECT_NE(result["error"].get<std::string>().find("UNIQUE constraint failed"), std::string::npos)
-      << result;
+  EXPECT_EQ(result["error"],
+            "Enregistrement VPS d'id local -2 refusé: la valeur 'MSKU1' de la colonne "
+            "numero_conteneur appartient déjà à la ligne locale 7 de transit_conteneurs");
   EXPECT_EQ(query(transit_, "SELECT id, numero_conteneur, statut FROM transit_conteneurs"),
             (Json::array({{{"id", 7}, {"numero_conteneur", "MSKU1"}, {"statut", "quai"}}})));
 
@@ -89,6 +90,49 @@ TEST_F(LocalSync, ClashWithAnotherRowsUniqueValueFailsTheWholeBatch) {
   ASSERT_EQ(post("local/sync/transit/conteneurs", again)["data"]["synced"], 1);
   EXPECT_EQ(query(transit_, "SELECT statut FROM transit_conteneurs WHERE id = -3"),
             (Json::array({{{"statut", "b"}}})));
+}
+
+TEST_F(LocalSync, PlatformRecordsSharingAUniqueValueReplaceEachOther) {
+  // Two dossiers without a number both become "VPS-": as INSERT OR REPLACE,
+  // the later record replaces the earlier one, in the batch and in the file.
+  run(transit_,
+      "INSERT INTO transit_dossiers (id, numero_dossier) VALUES (-9, 'VPS-D9'), (5, 'D-LOCAL');");
+  const Json payload = Json::array({{{"id", 1}, {"statut", "a"}},
+                                    {{"id", 2}, {"statut", "b"}},
+                                    {{"id", 3}, {"numero_dossier", "D9"}, {"statut", "c"}}});
+  EXPECT_EQ(post("local/sync/transit/dossiers", payload)["data"],
+            (Json{{"success", true}, {"synced", 3}}));
+  EXPECT_EQ(query(transit_, "SELECT id, numero_dossier, statut FROM transit_dossiers ORDER BY id"),
+            (Json::array({{{"id", -3}, {"numero_dossier", "VPS-D9"}, {"statut", "c"}},
+                          {{"id", -2}, {"numero_dossier", "VPS-"}, {"statut", "b"}},
+                          {{"id", 5}, {"numero_dossier", "D-LOCAL"}, {"statut", nullptr}}})));
+
+  // A clash with the application's row rolls the whole batch back.
+  run(transit_, "UPDATE transit_dossiers SET numero_dossier = 'VPS-X' WHERE id = 5;");
+  const Json clash =
+      Json::array({{{"id", 4}, {"numero_dossier", "Y"}}, {{"id", 6}, {"numero_dossier", "X"}}});
+  const Json refused = post("local/sync/transit/dossiers", clash)["data"];
+  EXPECT_EQ(refused["success"], false);
+  EXPECT_EQ(refused["error"],
+            "Enregistrement VPS d'id local -6 refusé: la valeur 'VPS-X' de la colonne "
+            "numero_dossier appartient déjà à la ligne locale 5 de transit_dossiers");
+  EXPECT_EQ(query(transit_, "SELECT id FROM transit_dossiers ORDER BY id"),
+            (Json::array({{{"id", -3}}, {{"id", -2}}, {{"id", 5}}})));
+}
+
+TEST_F(LocalSync, IdentifierBeyondTheSigned64BitRangeIsRefused) {
+  // 2^64-1 once wrapped to -1 and replaced the record synchronised as id 1.
+  ASSERT_EQ(post("local/sync/transit/dossiers",
+                 Json::array({{{"id", 1}, {"numero_dossier", "UN"}}}))["data"]["synced"],
+            1);
+  const Json envelope =
+      post("local/sync/transit/dossiers",
+           Json::array({{{"id", Json::parse("18446744073709551615")}, {"numero_dossier", "X"}}}));
+  EXPECT_EQ(envelope["success"], false);
+  EXPECT_NE(envelope["error"].get<std::string>().find("hors limites"), std::string::npos)
+      << envelope;
+  EXPECT_EQ(query(transit_, "SELECT id, numero_dossier FROM transit_dossiers"),
+            (Json::array({{{"id", -1}, {"numero_dossier", "VPS-UN"}}})));
 }
 
 TEST_F(LocalSync, BadIdentifierFailsBeforeAnythingIsWritten) {

@@ -1,4 +1,5 @@
 #include "reads/report.hpp"
+#include "runtime/sql/sql_errors.hpp"
 
 #include "tests/reads/sage_fixture.hpp"
 
@@ -34,6 +35,8 @@ TEST(SafeInt, ConvertsWhatIsAnIntegerAndFallsBackOtherwise) {
       {Json::object(), 99},
       {std::numeric_limits<double>::quiet_NaN(), 99},
       {"99999999999999999999", 99},
+      {Json::parse("10000000000000000000"), 99},  // beyond 2^63: never a negative number
+      {Json(std::numeric_limits<std::uint64_t>::max()), 99},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(_safe_int(c.value, 99), c.expected) << c.value.dump();
@@ -46,9 +49,10 @@ TEST(Top, DefaultsTo50AndIsNotClamped) {
     Json params;
     std::int64_t expected;
   } cases[] = {
-      {Json::object(), 50},          {{{"limit", "abc"}}, 50}, {{{"limit", "10"}}, 10},
-      {{{"limit", 0}}, 0},           {{{"limit", -5}}, -5},    {{{"limit", Json()}}, 50},
-      {{{"limit", 100000}}, 100000},
+      {Json::object(), 50},          {{{"limit", "abc"}}, 50},
+      {{{"limit", "10"}}, 10},       {{{"limit", 0}}, 0},
+      {{{"limit", -5}}, -5},         {{{"limit", Json()}}, 50},
+      {{{"limit", 100000}}, 100000}, {{{"limit", Json::parse("10000000000000000000")}}, 50},
   };
   for (const auto& c : cases) EXPECT_EQ(_top(c.params), c.expected) << c.params.dump();
 }
@@ -66,6 +70,7 @@ TEST(Offset, SkipIsReadOnlyWhenOffsetIsUnset) {
       {{{"offset", "abc"}, {"skip", 20}}, 0},
       {Json::object(), 0},
       {{{"offset", -3}}, -3},
+      {{{"offset", Json::parse("10000000000000000000")}}, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(read_offset(c.params), c.expected) << c.params.dump();
 }
@@ -229,6 +234,20 @@ TEST(DateParamsOnDatabase, AMonthFigureRunsWithAndWithoutDateFin) {
   const Json may = figure({{"date_fin", "2026-05-31"}});
   EXPECT_EQ(may["du_mois"], invoices_between("2026-05-01 00:00:00", "2026-05-31 00:00:00"));
   EXPECT_EQ(may["factures"], latest["factures"]);
+
+  // The former shape, the reference date as a sub-query inside the
+  // aggregate, is what SQL Server refuses (and the stand-in with it).
+  try {
+    sage.sql._exec(R"(
+      SELECT SUM(CASE WHEN DO_Date >= (SELECT ISNULL(MAX(DO_Date), GETDATE())
+                                       FROM F_DOCENTETE WITH (NOLOCK)
+                                       WHERE DO_Domaine = 0 AND DO_Type IN (6, 7))
+                      THEN 1 ELSE 0 END) AS n
+      FROM F_DOCENTETE WITH (NOLOCK))");
+    ADD_FAILURE() << "sous-requête acceptée dans un agrégat";
+  } catch (const std::exception& error) {
+    EXPECT_TRUE(sql::has_native_error(error, 130)) << error.what();
+  }
 }
 
 }  // namespace

@@ -65,8 +65,47 @@ class WizardWindowTest : public test::DesktopLayoutTest {
     wizard_ = std::make_unique<NUVSetupWizard>(
         app_, WizardOptions{{stub_.base_url() + "/api/v1", {stub_.ca_file()}}, tmp_.path()});
     app_.eval("update");
+    app_.eval(kLayoutCheck);
   }
   void TearDown() override { wizard_.reset(); }
+
+  // Every label, field and button of the window that is shown, inside the
+  // window and given at least the size it asks for (a cut label or a crushed
+  // field gets less); one line per widget that is not.
+  static constexpr const char* kLayoutCheck = R"tcl(
+    proc layout_problems {} {
+      update
+      set top .wizard
+      set problems {}
+      if {[winfo height $top] > [winfo screenheight $top]} { lappend problems "$top: plus haute que l'écran" }
+      set queue [winfo children $top]
+      while {[llength $queue]} {
+        set w [lindex $queue 0]
+        set queue [lrange $queue 1 end]
+        lappend queue {*}[winfo children $w]
+        if {[winfo class $w] ni {Label TLabel TEntry TButton TCheckbutton TRadiobutton TCombobox}} continue
+        if {![winfo ismapped $w]} { lappend problems "$w: non affiché"; continue }
+        set x [expr {[winfo rootx $w] - [winfo rootx $top]}]
+        set y [expr {[winfo rooty $w] - [winfo rooty $top]}]
+        if {$x < 0 || $y < 0 || $x + [winfo width $w] > [winfo width $top] ||
+            $y + [winfo height $w] > [winfo height $top]} { lappend problems "$w: hors de la fenêtre" }
+        if {[winfo width $w] < [winfo reqwidth $w] || [winfo height $w] < [winfo reqheight $w]} {
+          lappend problems "$w: [winfo width $w]x[winfo height $w] pour [winfo reqwidth $w]x[winfo reqheight $w]"
+        }
+      }
+      return [join $problems "\n"]
+    }
+  )tcl";
+  std::string layout_problems() { return app_.eval("layout_problems"); }
+  std::string warnings() {
+    return app_.eval("lmap w [winfo children .wizard.messages] {$w cget -text}");
+  }
+  std::size_t registrations() {
+    std::size_t n = 0;
+    for (const auto& r : stub_.requests()) n += r.target == "/api/v1/onboarding/register" ? 1 : 0;
+    return n;
+  }
+  bool back_enabled() { return app_.eval(".wizard.footer.back instate disabled") == "0"; }
 
   std::string text(const std::string& widget) { return app_.eval(widget + " cget -text"); }
   std::string counter() { return text(".wizard.header.counter"); }
@@ -96,9 +135,7 @@ TEST_F(WizardWindowTest, SageModeFromWelcomeToConfigJson) {
   EXPECT_EQ(text(".wizard.body.title"), "Informations de votre entreprise");
   next();  // empty company name
   EXPECT_EQ(wizard_->step(), 1);
-  EXPECT_EQ(app_.eval("lmap w [winfo children .wizard.body] {"
-                      "  if {[string match *warn* $w]} {$w cget -text} else continue}"),
-            "{⚠️ Nom de l'entreprise requis}");
+  EXPECT_EQ(warnings(), "{⚠️ Nom de l'entreprise requis}");
   screenshot(app_, "wizard_step2_validation");
 
   fill("company_name", "Bijou SARL");
@@ -155,7 +192,55 @@ TEST_F(WizardWindowTest, SageModeFromWelcomeToConfigJson) {
   EXPECT_EQ(written["company_profile"]["label"], "Boulangerie");
 }
 
-TEST_F(WizardWindowTest, CloudOnlyJumpsOverTheSqlSteps) {
+TEST_F(WizardWindowTest, EveryStepKeepsItsFieldsLabelsAndMessagesInSight) {
+  EXPECT_EQ(layout_problems(), "");
+  next();
+  EXPECT_EQ(text(".wizard.body.pair_company_name.l_slug"),
+            "Identifiant unique (slug) *  ex: bijou-sarl");
+  // Each failed attempt adds its line; all four stay readable.
+  next();
+  fill("company_name", "Bijou SARL");
+  fill("slug", "bijou sarl");
+  next();
+  fill("slug", "bijou-sarl");
+  next();
+  fill("admin_name", "Awa Koné");
+  fill("admin_email", "awa@bijou.ci");
+  fill("password", "court");
+  next();
+  EXPECT_EQ(
+      warnings(),
+      "{⚠️ Nom de l'entreprise requis} {⚠️ Slug invalide (lettres minuscules, chiffres, "
+      "tirets)} {⚠️ Nom et email administrateur requis} {⚠️ Mot de passe minimum 8 "
+      "caractères}");
+  EXPECT_EQ(layout_problems(), "");
+  screenshot(app_, "wizard_company_four_warnings");
+  fill("password", "motdepasse");
+  next();
+  EXPECT_EQ(warnings(), "");  // a new step starts without messages
+  EXPECT_EQ(layout_problems(), "");
+  app_.eval(".wizard.body.mode_bridge_nuv.radio invoke");
+  next();
+
+  // SQL authentication chosen after a failed attempt: its two fields get
+  // their full height, and every message shows.
+  EXPECT_EQ(text(".wizard.body.title"), "Nouvelle base NUV locale");
+  next();
+  app_.eval(".wizard.body.trusted invoke");
+  EXPECT_EQ(app_.get_var("wiz(trusted)"), "0");
+  next();
+  next();
+  EXPECT_EQ(
+      warnings(),
+      "{⚠️ Serveur et base de données requis} {⚠️ Serveur et base de données requis} "
+      "{⚠️ Serveur et base de données requis}");
+  EXPECT_EQ(layout_problems(), "");
+  EXPECT_EQ(app_.eval("winfo ismapped .wizard.body.credentials.sql_password"), "1");
+  screenshot(app_, "wizard_sql_credentials_warnings");
+}
+
+TEST_F(WizardWindowTest, CloudOnlyRegistersOnceAtATimeAndShowsThatOutcome) {
+  stub_.answer("/api/v1/onboarding/register", {409, R"({"detail":"slug déjà pris"})"});
   fill("company_name", "Nuage");
   fill("slug", "nuage");
   fill("admin_name", "A");
@@ -164,15 +249,40 @@ TEST_F(WizardWindowTest, CloudOnlyJumpsOverTheSqlSteps) {
   next();
   next();
   EXPECT_EQ(counter(), "Étape 3 / 6");
+  stub_.hold(true);
   next();
+  EXPECT_EQ(counter(), "Étape 6 / 6");  // the SQL steps are skipped
+  ASSERT_TRUE(pump_until(app_, [&] { return registrations() == 1; }));
+  EXPECT_FALSE(Json::parse(stub_.requests().back().body).contains("sql_config"));
+  // While the request runs, neither button leaves the step.
+  EXPECT_FALSE(back_enabled());
+  EXPECT_FALSE(next_enabled());
+  previous();
   EXPECT_EQ(counter(), "Étape 6 / 6");
+  EXPECT_EQ(layout_problems(), "");
+  screenshot(app_, "wizard_registration_running");
+  stub_.hold(false);
+  ASSERT_TRUE(pump_until(app_, [&] { return next_enabled(); }));
+  EXPECT_EQ(result_line(), R"(❌ Erreur VPS (409): {"detail":"slug déjà pris"})");
+  EXPECT_EQ(app_.eval(".wizard.body.result cget -foreground"), "#ef4444");
+  EXPECT_FALSE(std::filesystem::exists(config_path()));
+
+  // After a failure the user may go back (to the mode step) and try again.
+  ASSERT_TRUE(back_enabled());
   previous();
   EXPECT_EQ(counter(), "Étape 3 / 6");
-  ASSERT_TRUE(pump_until(app_, [&] { return !stub_.requests().empty(); }));
-  EXPECT_FALSE(Json::parse(stub_.requests().back().body).contains("sql_config"));
-  // The answer of the step that was left is not shown on the mode step.
-  app_.process_pending();
-  EXPECT_EQ(app_.eval("winfo exists .wizard.body.result"), "0");
+  EXPECT_EQ(registrations(), 1U);
+  stub_.answer("/api/v1/onboarding/register",
+               {200, R"({"company_id": "C-8", "mode": "vps_only", "config_json": {}})"});
+  next();
+  ASSERT_TRUE(pump_until(app_, [&] { return next_enabled(); }));
+  EXPECT_THAT(result_line(), HasSubstr("✅ Entreprise enregistrée avec succès!"));
+  EXPECT_EQ(registrations(), 2U);
+  // A registered company is not registered again.
+  EXPECT_FALSE(back_enabled());
+  EXPECT_TRUE(std::filesystem::exists(config_path()));
+  EXPECT_EQ(layout_problems(), "");
+  screenshot(app_, "wizard_registration_done");
 }
 
 class LauncherWindowTest : public test::DesktopLayoutTest {};
@@ -273,6 +383,37 @@ TEST_F(TrayWindowTest, IconDocksShowsBothImagesAndItsMenuFollowsStartAndStop) {
   EXPECT_EQ(state(3), "normal");
   ASSERT_TRUE(pump_until(
       app, [&] { return app.get_var("telvara_tray_title") == "Telvara Bridge - Arrete"; }));
+}
+
+TEST_F(TrayWindowTest, WithoutXdgOpenTheConfigurationEntryShowsAFrenchBox) {
+  TkApp app;
+  TkDesktop desktop(app);
+  test::FakeIcon icon;
+  TrayDeps deps;
+  deps.make_session = [](const Json&) { return std::make_unique<test::FakeSession>(); };
+  deps.icon = &icon;
+  deps.desktop = &desktop;
+  deps.load_settings = [] { return Json{{"company_id", "1"}, {"api_key", "k"}}; };
+  std::ostringstream out;
+  deps.out = &out;
+  BridgeTrayApp tray(std::move(deps));
+  const test::TempDir empty;
+  const test::ScopedEnv path("PATH", empty.path().string());  // no xdg-open anywhere
+  // The box is modal: read it, photograph it and close it from the event loop.
+  std::filesystem::create_directories(kOutput);
+  app.eval(fmt::format(R"tcl(after 300 {{
+      set ::box_title [wm title .__tk__messagebox]
+      set ::box_text [.__tk__messagebox.msg cget -text]
+      update
+      catch {{exec /usr/bin/import -window root {}}}
+      .__tk__messagebox.ok invoke
+    }})tcl",
+                       (kOutput / "tray_without_xdg_open.png").string()));
+  tray.open_config();  // returns once the box is closed
+  EXPECT_EQ(app.get_var("box_title"), "Telvara Bridge");
+  EXPECT_THAT(app.get_var("box_text"),
+              HasSubstr("Le programme xdg-open est introuvable : installez le paquet xdg-utils."));
+  EXPECT_THAT(app.get_var("box_text"), HasSubstr("Impossible d'ouvrir la configuration "));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <boost/beast/http.hpp>
 
 #include <atomic>
+#include <condition_variable>
 #include <thread>
 
 namespace bridge::test {
@@ -28,6 +29,8 @@ struct HttpsStub::Impl {
   mutable std::mutex mutex;
   std::map<std::string, StubAnswer> answers;
   std::vector<StubRequest> requests;
+  std::condition_variable released;
+  bool holding = false;
 
   void serve_one(tcp::socket socket) {
     beast::error_code ec;
@@ -46,6 +49,10 @@ struct HttpsStub::Impl {
       requests.push_back({std::string(request.method_string()), target, request.body(),
                           std::string(request[http::field::content_type])});
       if (auto it = answers.find(path); it != answers.end()) answer = it->second;
+    }
+    {
+      std::unique_lock lock(mutex);
+      released.wait(lock, [this] { return !holding; });
     }
     http::response<http::string_body> response{static_cast<http::status>(answer.status), 11};
     response.set(http::field::content_type, "application/json");
@@ -83,6 +90,7 @@ HttpsStub::~HttpsStub() {
   // Wakes the blocking accept with one last connection, which the loop
   // takes as its cue to end.
   impl_->stopping = true;
+  hold(false);
   beast::error_code ec;
   {
     tcp::socket poke(impl_->io);
@@ -100,6 +108,14 @@ const std::filesystem::path& HttpsStub::ca_file() const { return impl_->files.ce
 void HttpsStub::answer(const std::string& path, StubAnswer answer) {
   const std::lock_guard lock(impl_->mutex);
   impl_->answers[path] = std::move(answer);
+}
+
+void HttpsStub::hold(bool holding) {
+  {
+    const std::lock_guard lock(impl_->mutex);
+    impl_->holding = holding;
+  }
+  impl_->released.notify_all();
 }
 
 std::vector<StubRequest> HttpsStub::requests() const {

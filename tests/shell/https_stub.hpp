@@ -40,6 +40,8 @@ class HttpsStub {
   // Answer for requests whose path (without query) is `path`; 404 otherwise.
   void answer(const std::string& path, StubAnswer answer);
   std::vector<StubRequest> requests() const;
+  // While held, requests are recorded but answered only once released.
+  void hold(bool holding);
 
  private:
   struct Impl;

@@ -116,10 +116,18 @@ class FakeDesktop : public desktop::Desktop {
     if (fail_boxes) throw BridgeError("pas d'affichage");
     boxes.push_back("error|" + title + "|" + text);
   }
-  void open_in_editor(const std::filesystem::path& file) override { opened.push_back(file); }
-  void open_folder(const std::filesystem::path& folder) override { opened.push_back(folder); }
+  void open_in_editor(const std::filesystem::path& file) override {
+    if (opener) opener(file);
+    opened.push_back(file);
+  }
+  void open_folder(const std::filesystem::path& folder) override {
+    if (opener) opener(folder);
+    opened.push_back(folder);
+  }
 
   bool fail_boxes = false;
+  // When set, runs before a path is recorded (the system's own opener).
+  std::function<void(const std::filesystem::path&)> opener;
   std::vector<std::string> boxes;
   std::vector<std::filesystem::path> opened;
 };

@@ -1,5 +1,6 @@
 #include "shell/desktop/bridge_tray.hpp"
 
+#include "shell/desktop/desktop_open.hpp"
 #include "shell/desktop/tray_icon_image.hpp"
 #include "tests/shell/desktop_fixture.hpp"
 #include "tests/shell/tray_fakes.hpp"
@@ -201,6 +202,28 @@ TEST_F(TrayTest, ConfigurationAndLogsEntriesOpenTheirPlaces) {
   tray->open_logs();
   tray->open_config();
   EXPECT_THAT(desktop_.opened, ElementsAre(tmp_.path() / "app" / "logs", config_path()));
+}
+
+TEST_F(TrayTest, WithoutAProgramToOpenFilesAFrenchBoxSaysSo) {
+  auto tray = make_tray();
+  std::filesystem::create_directories(tmp_.path() / "app" / "logs");
+  const test::TempDir empty;
+  const test::ScopedEnv path("PATH", empty.path().string());  // no xdg-open anywhere
+  desktop_.opener = [](const std::filesystem::path& target) {
+    desktop::open_file_in_editor(target);
+  };
+  tray->open_config();
+  tray->open_logs();
+  const std::string missing =
+      "\n\nLe programme xdg-open est introuvable : installez le paquet xdg-utils.";
+  EXPECT_THAT(desktop_.boxes,
+              ElementsAre("error|Telvara Bridge|Impossible d'ouvrir la configuration " +
+                              config_path().string() + "." + missing,
+                          "error|Telvara Bridge|Impossible d'ouvrir le dossier des logs " +
+                              (tmp_.path() / "app" / "logs").string() + "." + missing));
+  desktop_.fail_boxes = true;  // and when no box can be shown, a printed line
+  tray->open_config();
+  EXPECT_THAT(out_.str(), HasSubstr("Erreur dialog: pas d'affichage"));
 }
 
 TEST_F(TrayTest, RunHonoursAutoStartAndQuitEndsIt) {

@@ -5,6 +5,7 @@
 #include "testing/sqlserver_standin/driver/connection_string.hpp"
 #include "testing/sqlserver_standin/driver/faults.hpp"
 #include "testing/sqlserver_standin/driver/handles.hpp"
+#include "testing/sqlserver_standin/driver/lock_wait.hpp"
 
 namespace standin::odbc {
 
@@ -33,7 +34,7 @@ SqliteDb open_file(const std::filesystem::path& path, int flags) {
   int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
   SqliteDb db(raw);
   if (rc != SQLITE_OK) throw map_sqlite_error(db.get(), rc);
-  sqlite3_busy_timeout(db.get(), 5000);
+  sqlite3_busy_timeout(db.get(), lock_timeout_ms());
   // WAL lets the bridge's readers and a replication writer work side by side.
   exec(db.get(), "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
   return db;

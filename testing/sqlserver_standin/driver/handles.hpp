@@ -52,6 +52,9 @@ class Connection {
   // Runs before each statement: fault plan, second-connection hook, and the
   // implicit BEGIN when auto-commit is off.
   void before_statement();
+  // Before a write or an update-locking read in a transaction: takes SQLite's
+  // write lock, waiting for another writer's commit (lock_wait.hpp).
+  void lock_for_write();
   void create_database(const std::string& name);
   // Duplicate-key probe: values the probe trigger saw, set by a SQL function.
   std::vector<std::string> probe_values;

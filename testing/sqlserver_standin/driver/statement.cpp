@@ -118,6 +118,8 @@ void Statement::execute() {
     connection.create_database(translation_.database_name);
     return;
   }
+  if (translation_.kind != StatementKind::Query || translation_.update_locks)
+    connection.lock_for_write();
   if (is_ddl(translation_.kind)) {
     if (translation_.sql.empty()) return;
     char* message = nullptr;

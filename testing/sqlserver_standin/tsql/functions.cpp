@@ -27,10 +27,8 @@ namespace standin {
 
 namespace {
 
-constexpr std::string_view kErrorTag = "SQLSERVER|";
-
 void raise(sqlite3_context* ctx, const SqlServerError& e) {
-  std::string text = fmt::format("{}{}|{}|{}", kErrorTag, e.native(), e.sqlstate(), e.what());
+  std::string text = encode_error(e);
   sqlite3_result_error(ctx, text.c_str(), static_cast<int>(text.size()));
 }
 
@@ -848,9 +846,9 @@ void destroy_collator(void* arg) { delete static_cast<Collator*>(arg); }
 }  // namespace
 
 std::optional<SqlServerError> decode_function_error(std::string_view message) {
-  size_t at = message.find(kErrorTag);
+  size_t at = message.find(kEncodedErrorTag);
   if (at == std::string_view::npos) return std::nullopt;
-  std::string_view rest = message.substr(at + kErrorTag.size());
+  std::string_view rest = message.substr(at + kEncodedErrorTag.size());
   size_t bar1 = rest.find('|');
   size_t bar2 = rest.find('|', bar1 + 1);
   if (bar1 == std::string_view::npos || bar2 == std::string_view::npos) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace standin {
 
@@ -17,5 +18,15 @@ class SqlServerError : public std::runtime_error {
   std::string sqlstate_;
   int native_;
 };
+
+// SQL Server errors raised inside SQLite (by the registered functions, or as
+// the name of a failing CHECK constraint) travel as SQLite error texts holding
+// this tag; decode_function_error turns them back.
+inline constexpr std::string_view kEncodedErrorTag = "SQLSERVER|";
+
+inline std::string encode_error(const SqlServerError& e) {
+  return std::string(kEncodedErrorTag) + std::to_string(e.native()) + "|" + e.sqlstate() + "|" +
+         e.what();
+}
 
 }  // namespace standin

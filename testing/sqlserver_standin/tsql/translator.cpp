@@ -10,6 +10,7 @@
 #include <cctype>
 #include <set>
 
+#include "testing/sqlserver_standin/tsql/integer_range.hpp"
 #include "testing/sqlserver_standin/tsql/limits.hpp"
 #include "testing/sqlserver_standin/tsql/tokenizer.hpp"
 #include "testing/sqlserver_standin/tsql/types.hpp"
@@ -68,6 +69,10 @@ bool reserved(const Token& t) {
 struct Column {
   std::string name;
   MaybeType type;
+  // A text column SQLite already compares with SQLSERVER_CI: a base table's
+  // column (every table is created here, COLLATE SQLSERVER_CI on each text
+  // column) or a derived column that is one unchanged.
+  bool collated = false;
 };
 
 struct Source {
@@ -88,7 +93,9 @@ struct Expr {
   MaybeType type;
   std::vector<std::string> bare;  // column keys outside any aggregate
   bool aggregate = false;
+  bool subquery = false;  // holds a sub-query outside any aggregate (SQL Server's 130 and 144)
   bool text_literal = false;
+  bool collated = false;    // a plain reference to a Column marked collated
   std::string column_name;  // set for a plain column reference
   std::string column_key;
 };
@@ -157,10 +164,13 @@ class Parser {
     }
   }
   void skip_hints() {
-    if (peek().is("WITH") && peek(1).is_symbol("(")) {
-      ++pos_;
-      skip_parenthesised();
-    }
+    if (!peek().is("WITH") || !peek(1).is_symbol("(")) return;
+    size_t start = pos_;
+    ++pos_;
+    skip_parenthesised();
+    for (size_t i = start; i < pos_; ++i)
+      update_locks_ =
+          update_locks_ || t_[i].is("UPDLOCK") || t_[i].is("XLOCK") || t_[i].is("TABLOCKX");
   }
   std::string parameter(const Token& t) { return "?" + std::to_string(t.parameter); }
 
@@ -181,8 +191,10 @@ class Parser {
   }
   std::vector<Column> table_columns(const TableName& n) {
     std::vector<Column> cols;
-    for (const auto& c : catalog_.columns(n.schema, n.table))
-      cols.push_back({c, catalog_.column_type(n.schema, n.table, c)});
+    for (const auto& c : catalog_.columns(n.schema, n.table)) {
+      MaybeType type = catalog_.column_type(n.schema, n.table, c);
+      cols.push_back({c, type, is_text(type)});
+    }
     if (cols.empty())
       throw SqlServerError("42S02", 208, "Invalid object name '" + n.written + "'.");
     return cols;
@@ -219,6 +231,13 @@ class Parser {
   static void absorb(Expr& into, const Expr& part) {
     into.bare.insert(into.bare.end(), part.bare.begin(), part.bare.end());
     into.aggregate = into.aggregate || part.aggregate;
+    into.subquery = into.subquery || part.subquery;
+  }
+  // Text that SQLite would compare, group or sort with BINARY carries the
+  // default collation explicitly: results of functions, literals, columns of
+  // derived tables, unions and CTEs.
+  static std::string collated(const Expr& e) {
+    return is_text(e.type) && !e.collated ? e.sql + " COLLATE SQLSERVER_CI" : e.sql;
   }
   static std::string date_arg(const Expr& e);
   // `left OP right` of two conditions: a BIT, no longer a column.
@@ -252,6 +271,7 @@ class Parser {
   const Catalog& catalog_;
   const Session& session_;
   std::vector<std::pair<std::string, std::vector<Column>>> ctes_;
+  bool update_locks_ = false;
 };
 
 // ---------------------------------------------------------------- catalogue
@@ -366,8 +386,10 @@ Query Parser::query(const Scope* parent) {
       throw SqlServerError("42000", 205,
                            "All queries combined using a UNION, INTERSECT or EXCEPT operator must "
                            "have an equal number of expressions in their target lists.");
-    for (size_t i = 0; i < q.columns.size(); ++i)
+    for (size_t i = 0; i < q.columns.size(); ++i) {
       q.columns[i].type = combine_types(q.columns[i].type, other.columns[i].type);
+      q.columns[i].collated = q.columns[i].collated && other.columns[i].collated;
+    }
     q.sql += (all ? " UNION ALL " : " UNION ") + other.sql;
   }
   if (peek().is("EXCEPT") || peek().is("INTERSECT")) unsupported(upper(peek().text));
@@ -460,13 +482,11 @@ Query Parser::select(const Scope* parent) {
     pos_ = group + 2;
     do {
       Expr g = expr(scope);
-      if (g.aggregate)
+      if (g.aggregate || g.subquery)
         throw SqlServerError("42000", 144,
                              "Cannot use an aggregate or a subquery in an expression used for the "
                              "group by list of a GROUP BY clause.");
-      std::string emitted =
-          is_text(g.type) && g.column_key.empty() ? g.sql + " COLLATE SQLSERVER_CI" : g.sql;
-      group_sql.push_back(emitted);
+      group_sql.push_back(collated(g));
       scope.group_sql.insert(g.sql);
       if (!g.column_key.empty()) scope.group_columns.insert(upper(g.column_key));
     } while (accept_symbol(","));
@@ -516,8 +536,9 @@ Query Parser::select(const Scope* parent) {
       alias = next().text;
     }
     std::string out_name = !alias.empty() ? alias : e.column_name;
-    out.columns.push_back({out_name, e.type});
-    items.push_back(e.sql + " AS " + quote(out_name));
+    out.columns.push_back({out_name, e.type, e.collated});
+    // The collation goes with the column into derived tables, DISTINCT and UNION.
+    items.push_back(collated(e) + " AS " + quote(out_name));
     item_exprs.push_back(e);
   } while (accept_symbol(","));
   if (pos_ != (from ? from : clause_end(list_start))) syntax();
@@ -564,7 +585,7 @@ Query Parser::select(const Scope* parent) {
       }
       if (!done) {
         Expr e = expr(scope);
-        key = is_text(e.type) && e.column_key.empty() ? e.sql + " COLLATE SQLSERVER_CI" : e.sql;
+        key = collated(e);
         checked.push_back(e);
       }
       if (accept("DESC")) {
@@ -766,6 +787,7 @@ Expr Parser::predicate(Scope& s) {
     Expr e;
     e.sql = "EXISTS (" + q.sql + ")";
     e.type = simple(SqlType::Bit);
+    e.subquery = true;
     return e;
   }
   Expr a = additive(s);
@@ -796,6 +818,7 @@ Expr Parser::predicate(Scope& s) {
     std::string list;
     if (peek().is("SELECT") || peek().is("WITH")) {
       list = query(&s).sql;
+      e.subquery = true;
     } else {
       do {
         Expr v = additive(s);
@@ -998,6 +1021,7 @@ Expr Parser::primary(Scope& s) {
                                  "subquery is not introduced with EXISTS.");
           e.sql = "(" + q.sql + ")";
           e.type = q.columns[0].type;
+          e.subquery = true;
           return e;
         }
         Expr inner = expr(s);
@@ -1024,7 +1048,7 @@ Expr Parser::primary(Scope& s) {
     if (!peek().is("WHEN")) {
       Expr base = expr(s);
       absorb(e, base);
-      e.sql += " " + base.sql;
+      e.sql += " " + collated(base);
     }
     bool first = true;
     while (accept("WHEN")) {
@@ -1122,6 +1146,7 @@ Expr Parser::column_ref(Scope& s) {
     e.type = col->type;
     e.column_name = col->name;
     e.column_key = found->display + "." + col->name;
+    e.collated = col->collated;
     if (scope == &s) e.bare.push_back(e.column_key);
     return e;
   }
@@ -1149,7 +1174,7 @@ std::string Parser::window(Scope& s, Expr& e) {
     do {
       Expr p = expr(s);
       absorb(e, p);
-      sql += (first ? "" : ", ") + p.sql;
+      sql += (first ? "" : ", ") + collated(p);
       first = false;
     } while (accept_symbol(","));
   }
@@ -1160,8 +1185,7 @@ std::string Parser::window(Scope& s, Expr& e) {
     do {
       Expr o = expr(s);
       absorb(e, o);
-      sql += (first ? "" : ", ") +
-             (is_text(o.type) && o.column_key.empty() ? o.sql + " COLLATE SQLSERVER_CI" : o.sql);
+      sql += (first ? "" : ", ") + collated(o);
       if (accept("DESC")) {
         sql += " DESC";
       } else {
@@ -1216,7 +1240,7 @@ Expr Parser::function(Scope& s, const std::string& fn) {
       a = expr(s);
     }
     expect_symbol(")");
-    if (a.aggregate)
+    if (a.aggregate || a.subquery)
       throw SqlServerError("42000", 130,
                            "Cannot perform an aggregate function on an expression containing an "
                            "aggregate or a subquery.");
@@ -1226,9 +1250,8 @@ Expr Parser::function(Scope& s, const std::string& fn) {
                        : fn == "SUM"          ? "sum"
                        : fn == "MIN"          ? "min"
                                               : "max";
-    std::string arg = a.sql;
-    if ((fn == "MIN" || fn == "MAX") && is_text(a.type) && a.column_key.empty())
-      arg += " COLLATE SQLSERVER_CI";
+    // MIN, MAX and DISTINCT compare the values.
+    std::string arg = fn == "MIN" || fn == "MAX" || !distinct.empty() ? collated(a) : a.sql;
     e.sql = base + "(" + distinct + arg + ")";
     if (fn == "COUNT") e.type = simple(SqlType::Integer);
     if (fn == "COUNT_BIG") e.type = simple(SqlType::BigInt);
@@ -1315,7 +1338,7 @@ Expr Parser::function(Scope& s, const std::string& fn) {
     for (const auto& a : args) e.type = combine_types(e.type, a.type);
   } else if (fn == "NULLIF") {
     argc(2, 2);
-    e.sql = "nullif(" + join() + ")";
+    e.sql = "nullif(" + collated(args[0]) + ", " + args[1].sql + ")";
     e.type = args[0].type;
   } else if (fn == "ABS") {
     argc(1, 1);
@@ -1478,6 +1501,7 @@ std::string Parser::column_definition(const std::string& table, Identity& identi
     identity.column = column;
     return identity_definition(column, key_name);
   }
+  constraints += integer_range_check(column, declared);
   std::string out = quote(column) + " " + declared;
   if (type->type == SqlType::Text) out += " COLLATE SQLSERVER_CI";
   return out + constraints;
@@ -1806,6 +1830,7 @@ Translation Parser::statement() {
   if (session_.is_master && tr.kind != StatementKind::Query &&
       tr.kind != StatementKind::CreateDatabase)
     unsupported("instruction sur master autre que CREATE DATABASE");
+  tr.update_locks = update_locks_;
   return tr;
 }
 

@@ -50,6 +50,9 @@ struct Translation {
   // driver falls back on sqlite3_column_decltype and then the storage class.
   std::vector<std::optional<TypeInfo>> result_types;
   std::string database_name;  // CREATE DATABASE target
+  // A table hint asks for update or exclusive locks (UPDLOCK, XLOCK, TABLOCKX):
+  // the statement takes the write lock, as a write does.
+  bool update_locks = false;
 };
 
 // Catalogue of the open database, answered from SQLite's own schema.

@@ -128,7 +128,7 @@ TEST_F(PathsTest, LoadKeepsTheBestCopy) {
       {"tie: working dir before templates",
        {{tmp_.path() / "app", R"({"id":"T"})"}, {work_dir(), R"({"id":"W"})"}},
        R"({"id":"W"})"},
-      {"byte-order mark ignored", {{program_dir(), bom + high}, {data_dir(), low}}, low},
+      {"byte-order mark skipped", {{program_dir(), bom + high}, {data_dir(), low}}, high},
       {"non-object and broken ignored",
        {{program_dir(), R"(["server","S"])"}, {data_dir(), "{\"server\":"}, {work_dir(), low}},
        low},
@@ -213,7 +213,8 @@ TEST_F(PathsTest, CanWriteLeavesNoProbe) {
 }
 
 TEST_F(PathsTest, SaveWritesTheExactFormatOwnerOnly) {
-  write(program_dir(), "config.json", "{\"old\": true}");
+  // Saved by an older Notepad: the rewritten file loses the byte-order mark.
+  write(program_dir(), "config.json", "\xEF\xBB\xBF{\"old\": true}");
   ::chmod((program_dir() / "config.json").c_str(), 0644);
   const Json data = Json::parse(R"({"zeta":1,"alpha":{"société":"Çà","list":[1,2.5]},"empty":{}})");
   const auto path = save_json_config("config.json", data);

@@ -97,6 +97,17 @@ TEST_F(SettingsTest, ClientSettingsReportTheFirstCopyAndLoadTheBest) {
       << capture.text();
 }
 
+TEST_F(SettingsTest, FilesSavedWithAByteOrderMarkAreRead) {
+  const std::string bom = "\xEF\xBB\xBF";
+  write(program_dir(), "bridge_config.json",
+        bom + R"({"vps_url":"wss://bom","company_id":"7","api_key":"k"})");
+  write(program_dir(), "config.json", bom + R"({"server":"S","database":"D"})");
+  const Json merged = load_config();
+  EXPECT_EQ(merged["vps_url"], "wss://bom");
+  EXPECT_EQ(merged["company_id"], "7");
+  EXPECT_EQ(load_client_settings().sql_settings["server"], "S");
+}
+
 TEST_F(SettingsTest, DerivedSourceMode) {
   struct Case {
     const char* config;

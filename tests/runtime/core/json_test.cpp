@@ -29,5 +29,36 @@ TEST(Json, NestingIsBounded) {
   EXPECT_THROW(parse_bounded(nested + "1" + std::string(5000, '}')), Json::parse_error);
 }
 
+TEST(Json, BuildsTheSameDocumentAsTheLibrary) {
+  for (const char* text : {R"({"b":[1,-2,3.5,true,null,{"c":"é"}],"a":{},"b2":[],"d":1e2})",
+                           R"({"k":1,"k":2,"z":0})", R"([18446744073709551615,-1])", R"("x")"}) {
+    EXPECT_EQ(parse_bounded(text), Json::parse(text)) << text;
+  }
+  EXPECT_THROW(parse_bounded(R"({"a":)"), Json::parse_error);
+}
+
+TEST(Json, KeepsTheTextOfATopLevelNumberThatIsNoExactInteger) {
+  const struct {
+    const char* text;
+    const char* raw;
+  } cases[] = {
+      {R"({"type":"request","request_id":123456789012345678901234567890})",
+       "123456789012345678901234567890"},
+      {R"({"request_id":1.50})", "1.50"},
+      {R"({"request_id":-1E2,"x":[1.5]})", "-1E2"},
+      {R"({"request_id":18446744073709551615})", ""},  // fits: kept as an integer
+      {R"({"request_id":"1.5"})", ""},
+      {R"({"request_id":[1.5]})", ""},
+      {R"({"a":{"request_id":1.5}})", ""},
+      {R"({"request_id":1.5,"request_id":2})", ""},  // the last value counts
+  };
+  for (const auto& c : cases) {
+    std::string raw = "avant";
+    const Json parsed = parse_bounded(c.text, "request_id", raw);
+    EXPECT_EQ(raw, c.raw) << c.text;
+    EXPECT_EQ(parsed, Json::parse(c.text)) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace bridge

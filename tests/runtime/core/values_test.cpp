@@ -1,5 +1,6 @@
 #include "runtime/core/values.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -49,6 +50,39 @@ TEST(Values, ReadIntRefusesEverythingElse) {
                           Json("\xD9\xA3"), Json::array({1}), Json(), Json("9223372036854775808"),
                           Json(std::numeric_limits<double>::quiet_NaN()), Json(1e300)}) {
     EXPECT_THROW(read_int(bad), BridgeError) << bad.dump();
+  }
+}
+
+// nlohmann keeps 2^63..2^64-1 as unsigned values; none of them may wrap to a
+// negative number, in JSON or in text.
+TEST(Values, ReadIntRefusesValuesBeyondTheSigned64BitRange) {
+  constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+  const std::pair<Json, std::int64_t> kept[] = {
+      {Json(static_cast<std::uint64_t>(kMax)), kMax},
+      {Json::parse("9223372036854775807"), kMax},
+      {Json::parse("-9223372036854775808"), std::numeric_limits<std::int64_t>::min()},
+      {Json("9223372036854775807"), kMax},
+  };
+  for (const auto& [input, expected] : kept) {
+    EXPECT_EQ(read_int(input), expected) << input.dump();
+  }
+  const Json refused[] = {
+      Json::parse("18446744073709551615"),
+      Json::parse("9223372036854775808"),
+      Json(std::numeric_limits<std::uint64_t>::max()),
+      Json::parse("1e19"),
+      Json::parse("-9.3e18"),
+      Json("18446744073709551615"),
+      Json("-9223372036854775809"),
+      Json("99999999999999999999999"),
+  };
+  for (const Json& input : refused) {
+    try {
+      const auto got = read_int(input);
+      ADD_FAILURE() << input.dump() << " read as " << got;
+    } catch (const BridgeError& e) {
+      EXPECT_THAT(e.what(), ::testing::HasSubstr("hors limites")) << input.dump();
+    }
   }
 }
 

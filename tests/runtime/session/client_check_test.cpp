@@ -86,9 +86,11 @@ class ClientCheckTest : public ::testing::Test {
  protected:
   fs::path data() const { return dir_ / "data"; }
 
-  void write_bridge_config(const std::string& url, const std::string& key) const {
-    dir_.write("data/bridge_config.json", R"({"vps_url": ")" + url + R"(", "company_id": ")" +
-                                              kCompany + R"(", "api_key": ")" + key + R"("})");
+  void write_bridge_config(const std::string& url, const std::string& key,
+                           const std::string& start = "") const {
+    dir_.write("data/bridge_config.json", start + R"({"vps_url": ")" + url +
+                                              R"(", "company_id": ")" + kCompany +
+                                              R"(", "api_key": ")" + key + R"("})");
   }
   void write_config() const {
     dir_.write("data/config.json", R"({"server": "localhost", "database": "DEMO_SAGE"})");
@@ -138,6 +140,19 @@ TEST_F(ClientCheckTest, PlatformAcceptsTheKey) {
   EXPECT_NE(o.out.find("Connexion au VPS   : acceptée\n"), std::string::npos) << o.out;
   EXPECT_NE(o.out.find("✅ Configuration valide"), std::string::npos) << o.out;
   EXPECT_EQ(o.out.find("❌"), std::string::npos) << o.out;
+  expect_no_key(o);
+}
+
+TEST_F(ClientCheckTest, ByteOrderMarkSavedByNotepadIsSkipped) {
+  SimProcess sim(dir_);
+  ASSERT_TRUE(sim.started());
+  write_bridge_config(sim.url(), kKey, "\xEF\xBB\xBF");
+  dir_.write("data/config.json", "\xEF\xBB\xBF{\"server\": \"localhost\"}");
+
+  const Outcome o = run_check();
+  EXPECT_EQ(o.exit_code, 0) << o.out << o.err;
+  EXPECT_NE(o.out.find("VPS                : " + sim.url() + "\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("Connexion au VPS   : acceptée\n"), std::string::npos) << o.out;
   expect_no_key(o);
 }
 

@@ -1,11 +1,13 @@
 // The session against the platform simulator on loopback.
 
 #include "tests/runtime/session/session_fixture.hpp"
+#include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <regex>
+#include <sstream>
 
 namespace bridge::test {
 namespace {
@@ -86,6 +88,65 @@ TEST_F(SessionTest, AnswersRequestsEchoingTheIdAndEscapingNonAscii) {
   const std::string raw = sim.received_of_type("response").back().raw;
   EXPECT_NE(raw.find(R"(Soci\u00e9t\u00e9)"), std::string::npos) << raw;
   EXPECT_TRUE(capture_.contains("📤 Réponse envoyée: 7"));
+}
+
+TEST_F(SessionTest, RequestIdIsRepeatedExactlyAsWritten) {
+  PlatformSim sim(known_key());
+  RunningBridge bridge(sim.url(), kCompany, test_routes(), fast_timing());
+  ASSERT_TRUE(PlatformSim::wait_until([&] { return sim.open_connections() == 1; }));
+  // Beyond 64 bits the parsed value is a rounded float (1.2345678901234568e+29).
+  const std::string ids[] = {"123456789012345678901234567890", "18446744073709551615", "1.50",
+                             "-7"};
+  for (const std::string& id : ids) {
+    const auto before = sim.received_of_type("response").size();
+    sim.send_text(R"({"type":"request","request_id":)" + id + R"(,"endpoint":"test/echo"})");
+    ASSERT_TRUE(PlatformSim::wait_until(
+        [&] { return sim.received_of_type("response").size() == before + 1; }));
+    const std::string raw = sim.received_of_type("response").back().raw;
+    EXPECT_EQ(
+        raw.rfind(R"({"type":"response","request_id":)" + id + R"(,"data":{"success":true,)", 0),
+        0U)
+        << raw;
+    // Logged once the frame has left, so possibly after the platform read it.
+    EXPECT_TRUE(PlatformSim::wait_until([&] {
+      return capture_.contains("📤 Réponse envoyée: " + id);
+    })) << id;
+  }
+}
+
+// Every line of bridge.log is one line of the log: a line break in a value
+// from the platform is escaped, a byte that is not UTF-8 replaced.
+TEST_F(SessionTest, ValuesFromThePlatformCannotForgeLogLines) {
+  const TempDir dir;
+  ASSERT_TRUE(log::open_file(dir.path() / "logs"));
+  const std::string forged = "\n2026-01-01 00:00:00,000 | SUCCESS | faux";
+  {
+    PlatformSim sim(known_key());
+    RunningBridge bridge(sim.url(), kCompany, test_routes(), fast_timing());
+    ASSERT_TRUE(PlatformSim::wait_until([&] { return sim.open_connections() == 1; }));
+    sim.send_request("r" + forged, "test/echo" + forged + "\r\x1b[2J");
+    ASSERT_TRUE(sim.wait_response("r" + forged));
+    // The parser's error text quotes the bad byte of a binary frame.
+    sim.send_binary("{\"type\":\"request\",\"request_id\":\"\xFF\"}");
+    ASSERT_TRUE(PlatformSim::wait_until([&] { return sim.connections() == 2; }));
+  }
+  log::close_file();
+  const std::string text = read_file(dir / "logs/bridge.log");
+  EXPECT_NE(text.find("📥 Requête reçue: r\\n2026-01-01 00:00:00,000 | SUCCESS | faux → GET "
+                      "test/echo\\n2026-01-01 00:00:00,000 | SUCCESS | faux\\r\\x1b[2J"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find('\xFF'), std::string::npos);
+  EXPECT_NE(text.find("❌ Erreur connexion WebSocket: "), std::string::npos) << text;
+  EXPECT_NE(text.find("\xEF\xBF\xBD"), std::string::npos) << text;  // U+FFFD in its place
+  static const std::regex line_start(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3} \| [A-Z]+ +\| .*)");
+  std::istringstream lines(text);
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    EXPECT_TRUE(std::regex_match(line, line_start)) << line;
+    EXPECT_NE(line.rfind("2026-01-01 00:00:00,000", 0), 0U) << line;  // no forged line
+  }
+  EXPECT_GT(count, 3);
 }
 
 TEST_F(SessionTest, IgnoresAcknowledgementsAndUnknownTypes) {

@@ -234,6 +234,39 @@ TEST_F(ValuesTest, ArrayInsertAndBatchedFetch) {
   EXPECT_EQ(batches, (std::vector<SQLULEN>{300, 300, 300, 100}));
 }
 
+// A 64-bit value bound for an INT column (a time-stamp such as 2601151031) is
+// refused as SQL Server refuses it, by insert and update alike.
+TEST_F(ValuesTest, IntegersOutsideTheColumnTypeAreRefused) {
+  run(db_, "CREATE TABLE N (k NVARCHAR(4) NOT NULL, i INT NULL, s SMALLINT NULL)");
+  run(db_, "INSERT INTO N (k, i, s) VALUES ('a', 1, 1)");
+  struct Case {
+    const char* sql;
+    SQLBIGINT value;
+    const char* type;
+  };
+  const Case cases[] = {
+      {"INSERT INTO N (k, i) VALUES ('b', ?)", 2601151031LL, "int"},
+      {"UPDATE N SET i = ? WHERE k = 'a'", -2147483649LL, "int"},
+      {"UPDATE N SET s = ? WHERE k = 'a'", 40000, "smallint"},
+  };
+  for (const auto& c : cases) {
+    Statement stmt(db_);
+    SQLBIGINT value = c.value;
+    SQLBindParameter(stmt.handle(), 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &value, 0,
+                     nullptr);
+    EXPECT_EQ(SQLExecDirect(stmt.handle(), (SQLCHAR*)c.sql, SQL_NTS), SQL_ERROR) << c.sql;
+    Diag d = stmt.diag();
+    EXPECT_EQ(d.sqlstate, "22003") << c.sql;
+    EXPECT_EQ(d.native, 8115) << c.sql;
+    EXPECT_EQ(d.message, fmt::format("[Microsoft][ODBC Driver 18 for SQL Server][SQL Server]"
+                                     "Arithmetic overflow error converting expression to data "
+                                     "type {}.",
+                                     c.type))
+        << c.sql;
+  }
+  EXPECT_EQ(query(db_, "SELECT k, i, s FROM N"), (std::vector<Row>{{"a", "1", "1"}}));
+}
+
 TEST_F(ValuesTest, DuplicateKeysReportSqlServersErrors) {
   run(db_,
       "CREATE TABLE F_DOCENTETE (cbMarq INT IDENTITY NOT NULL, DO_Domaine SMALLINT, DO_Type "

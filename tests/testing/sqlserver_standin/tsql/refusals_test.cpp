@@ -1,5 +1,6 @@
 // What SQL Server refuses, the stand-in refuses with the same error number.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "tests/testing/sqlserver_standin/tsql/schema_fixture.hpp"
@@ -78,6 +79,47 @@ TEST(TsqlRefusals, SqlServerErrors) {
       {"SELECT SOUNDEX('a')", {}, 50000},
       {"SELECT a.AR_Ref FROM F_ART a CROSS APPLY (SELECT 1 AS x) b", {}, 50000},
       {"SELECT 'a", {}, 102},
+      // No sub-query inside an aggregate's argument or a GROUP BY expression.
+      {"SELECT SUM(CASE WHEN AR_Date >= (SELECT MAX(AR_Date) FROM F_ART) THEN AR_Prix ELSE 0 END) "
+       "FROM F_ART",
+       {},
+       130},
+      {"SELECT COUNT(CASE WHEN EXISTS (SELECT 1 FROM F_ART b WHERE b.AR_Qte > a.AR_Qte) THEN 1 "
+       "END) "
+       "FROM F_ART a",
+       {},
+       130},
+      {"SELECT MAX(CASE WHEN AR_Ref IN (SELECT AR_Ref FROM F_ART WHERE AR_Qte > 0) THEN AR_Prix "
+       "END) "
+       "FROM F_ART",
+       {},
+       130},
+      {"SELECT FA_Code, AVG(ISNULL(AR_Prix, (SELECT MIN(AR_Prix) FROM F_ART))) FROM F_ART "
+       "GROUP BY FA_Code",
+       {},
+       130},
+      {"SELECT SUM(COUNT(*)) FROM F_ART", {}, 130},
+      {"SELECT COUNT(*) FROM F_ART GROUP BY CASE WHEN AR_Date >= (SELECT MAX(AR_Date) FROM F_ART) "
+       "THEN 1 ELSE 0 END",
+       {},
+       144},
+      {"SELECT COUNT(*) FROM F_ART a GROUP BY (SELECT COUNT(*) FROM F_ART b WHERE b.FA_Code = "
+       "a.FA_Code)",
+       {},
+       144},
+      // A value outside an integer column's type is never stored.
+      {"INSERT INTO F_ART (AR_Ref, AR_Qte) VALUES (N'Z9', 2601151031)", {}, 8115},
+      {"INSERT INTO F_ART (AR_Ref, AR_Qte) VALUES (N'Z9', -2147483649)", {}, 8115},
+      {"INSERT INTO F_ART (AR_Ref, AR_Qte) VALUES (?, ?)", {std::string("Z9"), 2601151031LL}, 8115},
+      {"INSERT INTO F_ART (AR_Ref, AR_Qte) SELECT CONCAT(AR_Ref, 'x'), AR_Qte + 2147483647 FROM "
+       "F_ART",
+       {},
+       8115},
+      {"UPDATE F_ART SET AR_Qte = 2147483648 WHERE AR_Ref = 'A1'", {}, 8115},
+      {"UPDATE F_ART SET AR_Qte = ? WHERE AR_Ref = 'A1'", {2601151031LL}, 8115},
+      {"UPDATE F_ART SET AR_Qte = ? WHERE AR_Ref = 'A1'", {std::string("2601151031")}, 8115},
+      {"UPDATE F_ART SET AR_Qte = ? WHERE AR_Ref = 'A1'", {1e12}, 8115},
+      {"UPDATE F_ART SET AR_Qte = AR_Qte * 1000000000 WHERE AR_Ref = 'b3'", {}, 8115},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -94,11 +136,91 @@ TEST(TsqlRefusals, SqlServerErrors) {
       "SELECT TOP (0) AR_Ref FROM F_ART",
       "UPDATE F_ART SET AR_Qte = cbMarq WHERE cbMarq = 1",
       "SELECT AR_Ref FROM F_ART ORDER BY AR_Ref OFFSET 0 ROWS FETCH NEXT 1 ROWS ONLY",
+      // Sub-queries outside the aggregates, and aggregates inside sub-queries.
+      "SELECT (SELECT MAX(AR_Date) FROM F_ART) AS ref, COUNT(*) FROM F_ART",
+      "SELECT FA_Code, COUNT(*) FROM F_ART WHERE AR_Date >= (SELECT MIN(AR_Date) FROM F_ART) "
+      "GROUP BY FA_Code HAVING SUM(AR_Qte) > (SELECT MIN(AR_Qte) FROM F_ART)",
+      "SELECT SUM(t.n) FROM (SELECT (SELECT COUNT(*) FROM F_ART b WHERE b.FA_Code = a.FA_Code) AS "
+      "n "
+      "FROM F_ART a) t",
+      "UPDATE F_ART SET AR_Qte = 2147483647 WHERE AR_Ref = 'A1'",
+      "UPDATE F_ART SET AR_Qte = -2147483648 WHERE AR_Ref = 'A1'",
   };
   for (const char* sql : accepted) {
     SCOPED_TRACE(sql);
     EXPECT_EQ(db.error_of(sql), 0);
   }
+}
+
+// The period of a report as bound values: the form that replaces a sub-query
+// inside the aggregate runs, in the select list and in GROUP BY.
+TEST(TsqlRefusals, PeriodAsBoundDatesIsAccepted) {
+  TsqlDb db;
+  create_articles(db);
+  const std::string start = "2024-02-01T00:00:00.000", end = "2024-03-01T00:00:00.000";
+  EXPECT_EQ(db.run("SELECT SUM(CASE WHEN AR_Date >= ? AND AR_Date < ? THEN AR_Qte ELSE 0 END) AS "
+                   "mois, SUM(AR_Qte) AS total FROM F_ART",
+                   {start, end})
+                .rows,
+            (std::vector<std::vector<std::string>>{{"0", "13"}}));
+  EXPECT_EQ(db.run("SELECT COUNT(*) AS n FROM F_ART GROUP BY CASE WHEN AR_Date >= ? THEN 1 ELSE 0 "
+                   "END ORDER BY n",
+                   {start})
+                .rows,
+            (std::vector<std::vector<std::string>>{{"1"}, {"2"}}));
+}
+
+TEST(TsqlRefusals, IntegerColumnsKeepTheirTypesRange) {
+  TsqlDb db;
+  db.run("CREATE TABLE N (t TINYINT NULL, s SMALLINT NULL, i INT NULL, b BIGINT NULL)");
+  struct Case {
+    const char* column;
+    const char* value;
+    const char* refused_as;  // nullptr: stored
+  };
+  const Case cases[] = {
+      {"t", "255", nullptr},
+      {"t", "0", nullptr},
+      {"t", "256", "tinyint"},
+      {"t", "-1", "tinyint"},
+      {"s", "32767", nullptr},
+      {"s", "-32768", nullptr},
+      {"s", "32768", "smallint"},
+      {"i", "2147483647", nullptr},
+      {"i", "-2147483648", nullptr},
+      {"i", "2601151031", "int"},
+      {"b", "9223372036854775807", nullptr},
+      {"b", "-9223372036854775807", nullptr},
+      {"b", "9223372036854775808", "bigint"},
+  };
+  int stored = 0;
+  for (const auto& c : cases) {
+    const std::string literal = fmt::format("INSERT INTO N ({}) VALUES ({})", c.column, c.value);
+    const std::string bound = fmt::format("INSERT INTO N ({}) VALUES (?)", c.column);
+    for (const auto& [sql, params] : {std::pair{literal, std::vector<Param>{}},
+                                      std::pair{bound, std::vector<Param>{std::string(c.value)}}}) {
+      SCOPED_TRACE(sql + " " + c.value);
+      if (c.refused_as == nullptr) {
+        EXPECT_EQ(db.error_of(sql, params), 0);
+        ++stored;
+        continue;
+      }
+      try {
+        db.run(sql, params);
+        ADD_FAILURE() << "stored";
+      } catch (const SqlServerError& e) {
+        EXPECT_EQ(e.native(), 8115);
+        EXPECT_EQ(e.sqlstate(), "22003");
+        EXPECT_EQ(e.what(), fmt::format("Arithmetic overflow error converting expression to data "
+                                        "type {}.",
+                                        c.refused_as));
+      }
+    }
+  }
+  EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM N"), std::to_string(stored));
+  // NULL and the values in range of an update are kept.
+  EXPECT_EQ(db.error_of("UPDATE N SET i = NULL, t = 7 WHERE t = 255"), 0);
+  EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM N WHERE t = 7 AND i IS NULL"), "2");
 }
 
 TEST(TsqlRefusals, MessagesNameTheConstruct) {
@@ -144,6 +266,23 @@ TEST(TsqlRefusals, MessagesNameTheConstruct) {
     EXPECT_STREQ(e.what(),
                  "Cannot insert explicit value for identity column in table 'F_ART' when "
                  "IDENTITY_INSERT is set to OFF.");
+  }
+  const std::pair<const char*, const char*> texts[] = {
+      {"SELECT SUM(CASE WHEN AR_Qte > (SELECT MIN(AR_Qte) FROM F_ART) THEN 1 END) FROM F_ART",
+       "Cannot perform an aggregate function on an expression containing an aggregate or a "
+       "subquery."},
+      {"SELECT COUNT(*) FROM F_ART GROUP BY CASE WHEN EXISTS (SELECT 1 FROM F_ART) THEN 1 END",
+       "Cannot use an aggregate or a subquery in an expression used for the group by list of a "
+       "GROUP BY clause."},
+  };
+  for (const auto& [sql, text] : texts) {
+    try {
+      db.run(sql);
+      ADD_FAILURE() << "accepted: " << sql;
+    } catch (const SqlServerError& e) {
+      EXPECT_EQ(e.sqlstate(), "42000");
+      EXPECT_STREQ(e.what(), text);
+    }
   }
   try {
     db.run("SELECT SOUNDEX('a')");

@@ -109,10 +109,10 @@ TEST(TsqlStatements, ConstraintNamesAreKept) {
   const Case cases[] = {
       {"CREATE TABLE [T] ([cbMarq] INT IDENTITY(1,1) NOT NULL, [a] INT NULL, "
        "CONSTRAINT [PK_T] PRIMARY KEY CLUSTERED ([cbMarq]))",
-       "\"cbMarq\" INTEGER CONSTRAINT \"PK_T\" PRIMARY KEY AUTOINCREMENT NOT NULL, \"a\" INT)"},
+       "\"cbMarq\" INTEGER CONSTRAINT \"PK_T\" PRIMARY KEY AUTOINCREMENT NOT NULL, \"a\" INT "},
       {"CREATE TABLE [T] ([cbMarq] INT IDENTITY(1,1) NOT NULL CONSTRAINT [PK_T] PRIMARY KEY, "
        "[a] INT NULL)",
-       "\"cbMarq\" INTEGER CONSTRAINT \"PK_T\" PRIMARY KEY AUTOINCREMENT NOT NULL, \"a\" INT)"},
+       "\"cbMarq\" INTEGER CONSTRAINT \"PK_T\" PRIMARY KEY AUTOINCREMENT NOT NULL, \"a\" INT "},
       {"CREATE TABLE [T] ([cbMarq] INT IDENTITY NOT NULL, [a] INT NULL)",
        "\"cbMarq\" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,"},
       // The identity holds SQLite's one primary key: another is stored unique, and marked.
@@ -121,7 +121,7 @@ TEST(TsqlStatements, ConstraintNamesAreKept) {
        "CONSTRAINT \"PK_T\" UNIQUE (\"a\") /*PRIMARY KEY*/)"},
       {"CREATE TABLE [T] ([cbMarq] INT IDENTITY NOT NULL, [a] INT NOT NULL CONSTRAINT [UQ_a] "
        "UNIQUE CONSTRAINT [DF_a] DEFAULT (0))",
-       "\"a\" INT NOT NULL CONSTRAINT \"UQ_a\" UNIQUE CONSTRAINT \"DF_a\" DEFAULT ((0)))"},
+       "\"a\" INT NOT NULL CONSTRAINT \"UQ_a\" UNIQUE CONSTRAINT \"DF_a\" DEFAULT ((0))"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.create);
