@@ -51,7 +51,7 @@ void fill(const SageFixture& sage) {
     BEGIN;
     WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)
     INSERT INTO F_COMPTET (CT_Num, CT_Intitule, CT_Type, CT_Encours, cbModification)
-    SELECT printf('T%03d', i), printf('TIERS %03d', i), i % 2, i * 10, {stamp} FROM n;
+    SELECT printf('T%03d', i), printf('TIERS %03d', i), (i + 1) % 2, i * 10, {stamp} FROM n;
     INSERT INTO F_CAISSE (CA_No, CA_Intitule, cbModification) VALUES (1, 'CAISSE', {stamp});
     WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {headers})
     INSERT INTO F_DOCENTETE (DO_Domaine, DO_Type, DO_Piece, DO_Date, DO_DateLivr, DO_Tiers,
