@@ -9,6 +9,7 @@
 #include "reads/receivables_reports.hpp"
 #include "reads/reference_data.hpp"
 #include "reads/treasury_reports.hpp"
+#include "writes/catalog_writes.hpp"
 #include "writes/document_headers.hpp"
 #include "writes/document_lines.hpp"
 
@@ -19,6 +20,7 @@ RouteTables build_route_tables() {
   // Writes, in lookup order (a prefix match takes the first route it extends).
   writes::register_document_header_writes(tables);
   writes::register_document_line_writes(tables);
+  writes::register_catalog_writes(tables);
   local::register_local_sync_writes(tables);
   local::register_gate_pulse(tables);
   // Reads, in the order the platform's route list gives them.
