@@ -7,8 +7,11 @@
 #include "reads/accounting_reports.hpp"
 #include "reads/dashboard.hpp"
 #include "reads/document_reads.hpp"
+#include "reads/pos_reports.hpp"
+#include "reads/receivables_reports.hpp"
 #include "reads/reference_data.hpp"
 #include "reads/stock_reports.hpp"
+#include "reads/treasury_reports.hpp"
 #include "reads/vat_statements.hpp"
 #include "writes/catalog_writes.hpp"
 #include "writes/document_headers.hpp"
@@ -29,6 +32,9 @@ RouteTables build_route_tables() {
   reads::register_document_reads(tables);
   reads::register_stock_reads(tables);
   reads::register_accounting_reads(tables);
+  reads::register_receivables_reads(tables);
+  reads::register_treasury_reads(tables);
+  reads::register_pos_reads(tables);
   reads::register_vat_statement_reads(tables);
   reads::register_dashboard_reads(tables);
   fne::register_fne_reads(tables);

@@ -11,16 +11,6 @@ namespace {
 
 constexpr std::string_view kDateTimeMarker = "CONVERT(DATETIME, ?, 120)";
 
-// Strict YYYY-MM-DD with ASCII digits; other scripts' digits never pass.
-bool is_iso_date(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (i == 4 || i == 7) continue;
-    if (text[i] < '0' || text[i] > '9') return false;
-  }
-  return true;
-}
-
 std::optional<std::string> kept_date(const Json& params, std::string_view key) {
   std::string text = trim(to_text(member(params, key)));
   if (!is_iso_date(text)) return std::nullopt;
@@ -39,6 +29,15 @@ std::string latest_invoice_date(const SqlAccess& db) {
 }
 
 }  // namespace
+
+bool is_iso_date(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i == 4 || i == 7) continue;
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  return true;
+}
 
 std::vector<Slot> Period::slots() const {
   return {value("debut", debut, kDateTimeMarker), value("fin", fin, kDateTimeMarker),

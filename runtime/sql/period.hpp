@@ -8,6 +8,7 @@
 #include "runtime/sql/sql_access.hpp"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bridge::sql {
@@ -23,6 +24,9 @@ struct Period {
 
   std::vector<Slot> slots() const;
 };
+
+// Strict YYYY-MM-DD with ASCII digits; other scripts' digits never pass.
+bool is_iso_date(std::string_view text);
 
 // Only request dates of the strict YYYY-MM-DD form are kept. Without
 // `date_fin` the reference date is read first, in a statement of its own:
