@@ -5,7 +5,9 @@
 #include "local_modules/local_reads.hpp"
 #include "local_modules/local_sync.hpp"
 #include "reads/document_reads.hpp"
+#include "reads/margin_reports.hpp"
 #include "reads/reference_data.hpp"
+#include "reads/sales_analytics.hpp"
 #include "writes/document_headers.hpp"
 #include "writes/document_lines.hpp"
 
@@ -21,6 +23,8 @@ RouteTables build_route_tables() {
   // Reads, in the order the platform's route list gives them.
   reads::register_reference_data_reads(tables);
   reads::register_document_reads(tables);
+  reads::register_sales_analytics_reads(tables);
+  reads::register_margin_reads(tables);
   fne::register_fne_reads(tables);
   local::register_local_reads(tables);
   return tables;
