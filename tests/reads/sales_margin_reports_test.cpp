@@ -31,9 +31,9 @@ class SalesReports : public ::testing::Test {
   void line(std::string_view piece, std::string_view article, int qte, int montant, int cmup,
             int prix_ru, int type = 7) const {
     sage_.exec({fmt::format(
-        "INSERT INTO F_DOCLIGNE (DO_Domaine, DO_Type, DO_Piece, DL_No, AR_Ref, DL_Qte, "
+        "INSERT INTO F_DOCLIGNE (DO_Domaine, DO_Type, DO_Piece, DL_No, PF_Num, AR_Ref, DL_Qte, "
         "DL_MontantHT, DL_MontantTTC, DL_CMUP, DL_PrixRU, DL_PrixUnitaire) VALUES "
-        "(0, {}, '{}', {}, '{}', {}, {}, {}, {}, {}, {})",
+        "(0, {}, '{}', {}, '', '{}', {}, {}, {}, {}, {}, {})",
         type, piece, ++line_no_, article, qte, montant, montant, cmup, prix_ru,
         qte ? montant / qte : 0)});
   }
@@ -138,7 +138,7 @@ TEST_F(SalesReports, CustomerWithoutInvoiceIsDormantForFiveYears) {
   customer("C1");
   const Json rows = read("sage/clients_dormants");
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows.at(0).at("derniere_commande"), "2021-06-15T14:30:00");
+  EXPECT_EQ(rows.at(0).at("derniere_commande"), "2021-06-15 14:30:00");
   EXPECT_EQ(rows.at(0).at("jours_inactivite"), 1826);
 }
 
@@ -218,6 +218,24 @@ TEST_F(SalesReports, InvoiceRevenueCountsEachInvoiceOnce) {
   EXPECT_EQ(total.at("nb_articles"), 3);
   EXPECT_EQ(total.at("quantite_totale"), "5.000000");
   EXPECT_EQ(total.at("nb_jours"), 15);
+}
+
+TEST_F(SalesReports, ArticlesSoldAtALoss) {
+  customer("C1");
+  sage_.exec(
+      {"INSERT INTO F_ARTICLE (AR_Ref, AR_Design, AR_PrixAch) VALUES "
+       "('A1', 'Perte', 50), ('A2', 'Gain', 10), ('A3', 'Grosse perte', 100)"});
+  header("FA1", "2026-06-10", "C1", "190");
+  line("FA1", "A1", 2, 60, 0, 0);
+  line("FA1", "A2", 1, 30, 0, 0);
+  line("FA1", "A3", 1, 100, 0, 0);               // no margin, no loss
+  header("FA2", "2026-06-11", "C1", "-300", 5);  // a credit note is not an invoice
+  line("FA2", "A3", 1, -300, 0, 0, 5);
+  const Json rows = read("sage/articles_marge_negative", {{"date_fin", "2026-06-15"}});
+  ASSERT_EQ(rows.size(), 1u) << rows.dump();
+  EXPECT_EQ(rows.at(0), Json::parse(R"({"reference": "A1", "designation": "Perte",
+    "famille": "Sans famille", "ca_ht": "60.000000", "cout": "100.000000",
+    "marge": "-40.000000", "marge_ht": "-40.000000", "taux_marge": -66.67})"));
 }
 
 TEST_F(SalesReports, MarginTotalsOverNoInvoiceAreZeros) {
