@@ -8,6 +8,7 @@
 #include "reads/margin_reports.hpp"
 #include "reads/reference_data.hpp"
 #include "reads/sales_analytics.hpp"
+#include "writes/catalog_writes.hpp"
 #include "writes/document_headers.hpp"
 #include "writes/document_lines.hpp"
 
@@ -18,6 +19,7 @@ RouteTables build_route_tables() {
   // Writes, in lookup order (a prefix match takes the first route it extends).
   writes::register_document_header_writes(tables);
   writes::register_document_line_writes(tables);
+  writes::register_catalog_writes(tables);
   local::register_local_sync_writes(tables);
   local::register_gate_pulse(tables);
   // Reads, in the order the platform's route list gives them.

@@ -41,16 +41,6 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
   }
 }
 
-// A payload value bound as it was sent.
-SqlParam given_value(std::string_view column, const Json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
-  if (value.is_number_integer()) return read_int(value);
-  if (value.is_number_float()) return value.get<double>();
-  if (value.is_null()) return sql::SqlNull{};
-  throw BridgeError(fmt::format("Valeur invalide pour {}: {}", column, dump_log(value)));
-}
-
 std::string describe(const SqlParam& param) {
   return std::visit(
       [](const auto& value) -> std::string {
@@ -120,7 +110,7 @@ Json create_header(const sql::SqlAccess& db, const Json& payload, Clock::time_po
   if (depot && has("DE_No")) row.add("DE_No", *depot);
   for (const std::string_view column : {"DO_Motif", "CO_No", "CO_NoCaissier", "DO_PieceOrig"}) {
     const Json& value = member(payload, column);
-    if (has(column) && given(value)) row.add(column, given_value(column, value));
+    if (has(column) && given(value)) row.add(column, sql::param_as_given(column, value));
   }
   const std::string payeur = trim(to_text(member(payload, "CT_NumPayeur")));
   row.add("CT_NumPayeur", payeur.empty() ? tiers : payeur);
@@ -169,7 +159,7 @@ Json update_header(const sql::SqlAccess& db, const std::string& piece, const Jso
       const auto date = parse_date_text(text);
       if (date) set.add(column, datetime_text(*date), kDateTimeMarker);
     } else {
-      set.add(column, given_value(column, value));
+      set.add(column, sql::param_as_given(column, value));
     }
   }
   if (set.values().empty()) {

@@ -47,4 +47,13 @@ std::optional<SqlDate> SqlDate::parse(std::string_view text) {
   return SqlDate(year, month, day);
 }
 
+SqlParam param_as_given(std::string_view column, const Json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
+  if (value.is_number_integer()) return read_int(value);
+  if (value.is_number_float()) return value.get<double>();
+  if (value.is_null()) return SqlNull{};
+  throw BridgeError(fmt::format("Valeur invalide pour {}: {}", column, dump_log(value)));
+}
+
 }  // namespace bridge::sql

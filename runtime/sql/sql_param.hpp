@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/core/json.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -70,5 +72,10 @@ class SqlParam {
  private:
   Value value_;
 };
+
+// A payload value bound as it was sent: text as text, a whole number as an
+// integer, a fraction as a double, true/false as 1/0, null as NULL. A list or
+// a map fails with "Valeur invalide pour <column>: <value>".
+SqlParam param_as_given(std::string_view column, const Json& value);
 
 }  // namespace bridge::sql
