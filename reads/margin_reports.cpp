@@ -13,10 +13,10 @@ using sql::SqlDate;
 
 // clang-format off
 
-// The sales invoices of the period, one row each in `par_facture` with the
-// margin of its lines (short cost rule) beside its header totals: revenue
-// summed over these rows counts each invoice once, however many lines it has.
-// `lignes` keeps the lines for figures that need them one by one.
+// The sales invoices of the period, one row each in `par_facture` (grouped by
+// the invoice) with the margin of its lines (short cost rule) beside its
+// header totals: revenue summed over these rows counts each invoice once,
+// however many lines it has. `lignes` keeps the articles of the lines.
 constexpr std::string_view kFacturesMarges = R"(
     factures AS (
       SELECT e.DO_Piece, e.DO_Type, e.DO_Date, e.CO_NoCaissier, e.DO_TotalHT, e.DO_TotalTTC
@@ -25,21 +25,18 @@ constexpr std::string_view kFacturesMarges = R"(
         AND e.DO_Date >= {debut} AND e.DO_Date <= {fin}
     ),
     lignes AS (
-      SELECT fa.DO_Piece, fa.DO_Type, l.AR_Ref, l.DL_Qte,
-             l.DL_MontantHT - {cout_court} AS marge_ht
+      SELECT l.AR_Ref
       FROM factures fa
       JOIN F_DOCLIGNE l WITH (NOLOCK) ON l.DO_Piece = fa.DO_Piece AND l.DO_Type = fa.DO_Type
-      LEFT JOIN F_ARTICLE a WITH (NOLOCK) ON a.AR_Ref = l.AR_Ref
     ),
     par_facture AS (
       SELECT fa.DO_Piece, fa.DO_Type, fa.DO_Date, fa.CO_NoCaissier, fa.DO_TotalHT, fa.DO_TotalTTC,
-             m.marge_ht, m.quantite
+             SUM(l.DL_MontantHT - {cout_court}) AS marge_ht, SUM(l.DL_Qte) AS quantite
       FROM factures fa
-      LEFT JOIN (
-        SELECT DO_Piece, DO_Type, SUM(marge_ht) AS marge_ht, SUM(DL_Qte) AS quantite
-        FROM lignes
-        GROUP BY DO_Piece, DO_Type
-      ) m ON m.DO_Piece = fa.DO_Piece AND m.DO_Type = fa.DO_Type
+      LEFT JOIN F_DOCLIGNE l WITH (NOLOCK) ON l.DO_Piece = fa.DO_Piece AND l.DO_Type = fa.DO_Type
+      LEFT JOIN F_ARTICLE a WITH (NOLOCK) ON a.AR_Ref = l.AR_Ref
+      GROUP BY fa.DO_Piece, fa.DO_Type, fa.DO_Date, fa.CO_NoCaissier, fa.DO_TotalHT,
+               fa.DO_TotalTTC
     ))";
 
 // The collaborator kind: seller, cashier, buyer, else the job title.

@@ -480,7 +480,8 @@ Json _q_delai_conversion(const SqlAccess& db, const Json&) {
   return sql::run(db, kSql, sales_slots());
 }
 
-// A quote is lost when no order or invoice of its customer follows it.
+// A quote is lost when no order or invoice of its customer is dated on or
+// after it: when its customer's latest one, if any, is older.
 Json _q_devis_perdus(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT TOP (100)
@@ -492,12 +493,15 @@ Json _q_devis_perdus(const SqlAccess& db, const Json&) {
       DATEDIFF(DAY, q.DO_Date, GETDATE())     AS age_jours
     FROM F_DOCENTETE q WITH (NOLOCK)
     JOIN F_COMPTET c WITH (NOLOCK) ON c.CT_Num = q.DO_Tiers
+    LEFT JOIN (
+      SELECT s.DO_Tiers, MAX(s.DO_Date) AS derniere
+      FROM F_DOCENTETE s WITH (NOLOCK)
+      WHERE s.DO_Domaine = {vente} AND s.DO_Type IN ({commande}, {facture})
+      GROUP BY s.DO_Tiers
+    ) suite ON suite.DO_Tiers = q.DO_Tiers
     WHERE q.DO_Domaine = {vente} AND q.DO_Type = {devis}
       AND q.DO_Date < DATEADD(MONTH, -2, GETDATE())
-      AND NOT EXISTS (
-        SELECT 1 FROM F_DOCENTETE s WITH (NOLOCK)
-        WHERE s.DO_Domaine = {vente} AND s.DO_Type IN ({commande}, {facture})
-          AND s.DO_Tiers = q.DO_Tiers AND s.DO_Date >= q.DO_Date)
+      AND (suite.derniere IS NULL OR suite.derniere < q.DO_Date)
     ORDER BY q.DO_TotalHT DESC, q.DO_Piece)";
   return sql::run(db, kSql, sales_slots());
 }
