@@ -1,4 +1,8 @@
 # Every third-party library of the bridge, found once for all targets.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/BridgeDependenciesWindows.cmake)
+  return()
+endif()
 find_package(Threads REQUIRED)
 find_package(Boost 1.74 REQUIRED COMPONENTS regex)
 find_package(OpenSSL REQUIRED)

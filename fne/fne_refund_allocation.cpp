@@ -1,12 +1,10 @@
 #include "fne/fne_refund_allocation.hpp"
 
 #include "fne/text_utils.hpp"
+#include "runtime/core/unicode.hpp"
 #include "runtime/core/values.hpp"
 
 #include <fmt/format.h>
-#include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,19 +26,12 @@ struct Candidate {
 
 std::string document_key(const Json& value) {
   if (!is_set(value)) return "";
-  const std::string upper = to_upper(trim(to_text(value)));
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(status);
-  if (U_FAILURE(status)) return "";
-  const icu::UnicodeString decomposed =
-      nfkd->normalize(icu::UnicodeString::fromUTF8(upper), status);
-  if (U_FAILURE(status)) return "";
+  // The decomposition splits accents off their letters; only ASCII letters
+  // and digits stay (the marks, which are never ASCII, go with the rest).
+  const std::string decomposed = unicode::nfkd(to_upper(trim(to_text(value))));
   std::string key;
-  for (int32_t i = 0; i < decomposed.length();) {
-    const UChar32 c = decomposed.char32At(i);
-    i += U16_LENGTH(c);
-    if (u_getCombiningClass(c) != 0) continue;
-    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) key.push_back(static_cast<char>(c));
+  for (const char c : decomposed) {
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) key.push_back(c);
   }
   return key;
 }

@@ -7,6 +7,7 @@
 #include "fne/document_source.hpp"
 #include "fne/fne_options.hpp"
 #include "fne/invoice_conversion.hpp"
+#include "fne/purchase_slip.hpp"
 #include "runtime/core/json.hpp"
 #include "runtime/sql/odbc.hpp"
 #include "runtime/sql/sql_param.hpp"
@@ -58,6 +59,13 @@ class SageToFneConverter : public DocumentSource {
   Json convert_multiple_invoices(const std::vector<std::string>& do_pieces,
                                  const ConversionRequest& request) {
     return fne::convert_multiple_invoices(*this, options_, do_pieces, request);
+  }
+  std::optional<Json> convert_purchase_to_fne(const std::string& do_piece,
+                                              const PurchaseRequest& request = {}) {
+    return fne::convert_purchase_to_fne(*this, options_, do_piece, request);
+  }
+  Json get_avoir_items_from_sage(const std::string& do_piece_avoir) {
+    return fne::get_avoir_items_from_sage(*this, do_piece_avoir);
   }
 
  private:

@@ -1,10 +1,8 @@
 #include "fne/text_utils.hpp"
 
+#include "runtime/core/unicode.hpp"
+#include "runtime/core/utf8.hpp"
 #include "runtime/core/values.hpp"
-
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-#include <boost/regex.hpp>
 
 namespace bridge::fne {
 
@@ -16,20 +14,62 @@ std::string collapse_spaces(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   bool in_space = false;
-  const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  std::int32_t i = 0;
-  while (i < length) {
-    const std::int32_t start = i;
-    UChar32 c = 0;
-    U8_NEXT(data, i, length, c);
-    const bool space = c >= 0 && (u_isUWhiteSpace(c) || (c >= 0x1C && c <= 0x1F));
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t start = i;
+    const char32_t c = utf8::next(text, i);
+    const bool space =
+        c != utf8::kInvalid && (unicode::is_white_space(c) || (c >= 0x1C && c <= 0x1F));
     if (space) {
       if (!in_space) out.push_back(' ');
     } else {
-      out.append(text, static_cast<std::size_t>(start), static_cast<std::size_t>(i - start));
+      out.append(text, start, i - start);
     }
     in_space = space;
+  }
+  return out;
+}
+
+bool is_c_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Length of a line-break tag at `at` (<br>, <br/>, <BR />, blanks before the
+// slash), 0 when there is none. Mixed case ("<Br>") is an ordinary tag.
+std::size_t line_break_tag(std::string_view text, std::size_t at) {
+  const std::string_view rest = text.substr(at);
+  if (rest.size() < 4 || rest[0] != '<') return 0;
+  const std::string_view name = rest.substr(1, 2);
+  if (name != "br" && name != "BR") return 0;
+  std::size_t i = 3;
+  while (i < rest.size() && is_c_space(rest[i])) ++i;
+  if (i < rest.size() && rest[i] == '/') ++i;
+  return i < rest.size() && rest[i] == '>' ? i + 1 : 0;
+}
+
+// Line-break tags become a blank, every other tag from "<" to the next ">"
+// disappears, and CR or LF become a blank, in that order.
+std::string strip_markup(std::string_view text) {
+  std::string spaced;
+  spaced.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (const std::size_t length = line_break_tag(text, i)) {
+      spaced += ' ';
+      i += length;
+    } else {
+      spaced += text[i++];
+    }
+  }
+  std::string out;
+  out.reserve(spaced.size());
+  for (std::size_t i = 0; i < spaced.size();) {
+    const std::size_t close = spaced[i] == '<' ? spaced.find('>', i) : std::string::npos;
+    if (close != std::string::npos) {
+      i = close + 1;
+      continue;
+    }
+    const char c = spaced[i++];
+    out += c == '\r' || c == '\n' ? ' ' : c;
   }
   return out;
 }
@@ -75,13 +115,7 @@ std::string trimmed_text(const Json& value) { return trim(to_text(value)); }
 
 std::string _clean_string(const Json& text, std::optional<std::size_t> max_len) {
   if (null_or_empty(text)) return "";
-  static const boost::regex line_break(R"(<(?:br|BR)\s*/?>)");
-  static const boost::regex tag("<[^>]*>");
-  static const boost::regex breaks("[\r\n]");
-  std::string out = boost::regex_replace(to_text(text), line_break, " ");
-  out = boost::regex_replace(out, tag, "");
-  out = boost::regex_replace(out, breaks, " ");
-  out = trim(collapse_spaces(out));
+  std::string out = trim(collapse_spaces(strip_markup(to_text(text))));
   if (max_len && code_point_count(out) > *max_len) {
     const std::size_t keep = *max_len >= 3 ? *max_len - 3 : 0;
     out = first_code_points(out, keep) + "...";

@@ -3,7 +3,13 @@
 #include "runtime/core/values.hpp"
 #include "runtime/platform/platform.hpp"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <wincrypt.h>  // after windows.h, whose types it uses
+#else
 #include <openssl/evp.h>
+#endif
 
 #include <array>
 #include <filesystem>
@@ -46,12 +52,25 @@ bool is_servable(const fs::path& path) {
 }
 
 std::string base64(const std::string& bytes) {
+#ifdef _WIN32
+  if (bytes.empty()) return "";
+  const auto* data = reinterpret_cast<const BYTE*>(bytes.data());
+  const auto size = static_cast<DWORD>(bytes.size());
+  const DWORD flags = CRYPT_STRING_BASE64 | CRYPT_STRING_NOCRLF;
+  DWORD length = 0;
+  if (!CryptBinaryToStringA(data, size, flags, nullptr, &length)) return "";
+  std::string out(length, '\0');
+  if (!CryptBinaryToStringA(data, size, flags, out.data(), &length)) return "";
+  out.resize(length);
+  return out;
+#else
   std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
   const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
                                       reinterpret_cast<const unsigned char*>(bytes.data()),
                                       static_cast<int>(bytes.size()));
   out.resize(static_cast<std::size_t>(written));
   return out;
+#endif
 }
 
 }  // namespace

@@ -2,29 +2,18 @@
 
 #include "local_modules/gates.hpp"
 #include "runtime/core/log.hpp"
+#include "runtime/core/utf8.hpp"
 #include "runtime/core/values.hpp"
 #include "runtime/net/http_client.hpp"
 
 #include <fmt/format.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 
 namespace bridge::local {
 
-namespace {
-
-// Invalid UTF-8 sequences become U+FFFD.
-std::string as_utf8(const std::string& bytes) {
-  std::string text;
-  icu::UnicodeString::fromUTF8(bytes).toUTF8String(text);
-  return text;
-}
-
-}  // namespace
-
 Json device_response(const std::string& content_type, const std::string& raw_body) {
-  const std::string body = as_utf8(raw_body);
+  const std::string body = utf8::sanitize(raw_body);  // bad sequences become U+FFFD
   if (body.empty()) return Json::object();
   const bool looks_json = body.front() == '{' && body.back() == '}';
   if (to_lower(content_type).find("json") != std::string::npos || looks_json) {

@@ -2,6 +2,7 @@
 // and Linux hosts. `--check` verifies the configuration and the platform's
 // answer once, then exits.
 
+#include "replication/replication_loop.hpp"
 #include "routes/all_routes.hpp"
 #include "runtime/config/bridge_paths.hpp"
 #include "runtime/config/bridge_settings.hpp"
@@ -56,11 +57,11 @@ Credentials read_credentials() {
     // The position only: the parser's own text quotes the file, key included.
     throw bridge::BridgeError(
         fmt::format("bridge_config.json illisible ({}): JSON invalide à l'octet {}",
-                    out.found_at->string(), e.byte));
+                    bridge::platform::path_to_utf8(*out.found_at), e.byte));
   }
   if (!config.is_object()) {
     throw bridge::BridgeError("bridge_config.json n'est pas un objet JSON (" +
-                              out.found_at->string() + ")");
+                              bridge::platform::path_to_utf8(*out.found_at) + ")");
   }
   if (config.contains("vps_url")) out.vps_url = bridge::to_text(config["vps_url"]);
   out.company_id = bridge::to_text(bridge::member(config, "company_id"));
@@ -121,13 +122,15 @@ int run_check() {
   }
   bridge::log::add_secret(c.api_key);
   std::cout << "  bridge_config.json : "
-            << (c.found_at ? c.found_at->string() : std::string("non trouvé (valeurs par défaut)"))
+            << (c.found_at ? bridge::platform::path_to_utf8(*c.found_at)
+                           : std::string("non trouvé (valeurs par défaut)"))
             << "\n";
 
   std::optional<std::string> settings_error;
   try {
     const auto settings = bridge::load_client_settings();
-    std::cout << "  config.json        : " << settings.config_path.string() << "\n";
+    std::cout << "  config.json        : " << bridge::platform::path_to_utf8(settings.config_path)
+              << "\n";
   } catch (const std::exception& e) {
     settings_error = e.what();
     std::cout << "  config.json        : non trouvé ou invalide\n";
@@ -164,12 +167,17 @@ int run_session(const Credentials& c) {
   if (c.api_key.empty())
     throw bridge::BridgeError("API Key manquante. Vérifiez bridge_config.json");
   asio::io_context io;
+  bridge::BridgeWebSocketClient::Options options;
+  options.replication = bridge::replication::replication_task_factory();
   bridge::BridgeWebSocketClient client(io.get_executor(), c.vps_url, c.company_id, c.api_key,
-                                       bridge::build_route_tables(), {});
+                                       bridge::build_route_tables(), std::move(options));
   asio::signal_set signals(io, SIGINT, SIGTERM);
   signals.async_wait([&](const boost::system::error_code& ec, int) {
     if (!ec) client.request_stop();
   });
+  // Windows: closing the console, logging off and shutting down stop the
+  // session too, and wait for it to end.
+  const bridge::platform::ConsoleStop console_stop([&client] { client.request_stop(); });
   auto done = asio::co_spawn(io, run_until_stopped(client, signals), asio::use_future);
   io.run();
   done.get();
@@ -180,6 +188,7 @@ int run_session(const Credentials& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bridge::platform::prepare_console();
   const bool check = argc > 1 && std::string(argv[1]) == "--check";
   if (argc > 2 || (argc == 2 && !check)) {
     std::cerr << "usage: telvara-bridge-client [--check]\n";

@@ -176,7 +176,7 @@ GO
 
 -- Customers (CT_Type 0) and suppliers (CT_Type 1); CT_Encours is the open amount of their invoices.
 INSERT INTO F_COMPTET (CT_Num, CT_Intitule, CT_Type, CG_NumPrinc, CT_Contact, CT_Adresse, CT_CodePostal, CT_Ville, CT_Pays, CT_Identifiant, CT_Siret, CT_Telephone, CT_EMail, CT_Encours, N_CatTarif, N_CatCompta, CO_No, CT_Sommeil, CT_DateCreate) VALUES
-  ('CLI001', 'SOCIETE IVOIRIENNE DE DISTRIBUTION', 0, '411000', 'M. Koffi Jean', 'Rue des Jardins, Cocody', '01 BP 1234', 'Abidjan', N'Côte d''Ivoire', '1234567A', 'CI-ABJ-2015-B12', '+225 0701020304', 'achats@sid-distribution.ci', 34459.2, 1, 1, 1, 0, CONVERT(DATETIME, '2024-10-01', 120)),
+  ('CLI001', 'SOCIETE IVOIRIENNE DE DISTRIBUTION', 0, '411000', 'M. Koffi Jean', 'Rue des Jardins, Cocody', '01BP 1234', 'Abidjan', N'Côte d''Ivoire', '1234567A', 'CI-ABJ-2015-B12', '+225 0701020304', 'achats@sid-distribution.ci', 34459.2, 1, 1, 1, 0, CONVERT(DATETIME, '2024-10-01', 120)),
   ('CLI002', N'Supermarché Le Bon Prix', 0, '411000', 'Mme Ouattara', 'Carrefour Siporex', '21 BP 456', 'Abidjan', N'Côte d''Ivoire', '2345678B', 'CI-ABJ-2018-B34', '+225 0102030405', 'contact@lebonprix.ci', 7080, 1, 1, 1, 0, CONVERT(DATETIME, '2024-10-01', 120)),
   ('CLI003', 'KOUASSI Amenan', 0, '411000', NULL, N'Cité des Arts, Cocody', NULL, 'Abidjan', N'Côte d''Ivoire', NULL, NULL, '0505060708', NULL, 45612, 1, 1, 4, 0, CONVERT(DATETIME, '2024-10-01', 120)),
   ('CLI004', 'MINISTERE DE LA SANTE', 0, '411000', 'Service des achats', N'Cité administrative, Plateau', 'BP V 4', 'Abidjan', N'Côte d''Ivoire', '0000123G', NULL, '+225 2720212223', 'achats@sante.gouv.ci', 0, 1, 1, 4, 0, CONVERT(DATETIME, '2024-10-01', 120)),
@@ -774,7 +774,7 @@ INSERT INTO F_COMPTEG (CG_Num, CG_Type, CG_Intitule, N_Nature, CG_Lettrage, CG_T
   ('601', 1, 'Achats de marchandises', 8, 0, 0, 0, CONVERT(DATETIME, '2024-10-01', 120)),
   ('601001', 0, 'Achats de marchandises', 8, 0, 0, 0, CONVERT(DATETIME, '2024-10-01', 120)),
   ('605100', 0, 'Fournitures non stockables - eau', 8, 0, 0, 0, CONVERT(DATETIME, '2024-10-01', 120)),
-  ('605200', 0, N'Fournitures non stockables - électricité', 8, 0, 0, 0, CONVERT(DATETIME, '2024-10-01', 120)),
+  ('605200', 0, N'Fourn. non stockables - électricité', 8, 0, 0, 0, CONVERT(DATETIME, '2024-10-01', 120)),
   ('622000', 0, 'Locations et charges locatives', 8, 0, 0, 0, CONVERT(DATETIME, '2024-10-01', 120)),
   ('658000', 0, 'Charges diverses', 8, 0, 0, 1, CONVERT(DATETIME, '2024-10-01', 120)),
   ('681000', 0, 'Dotations aux amortissements', 8, 0, 0, 0, CONVERT(DATETIME, '2024-10-01', 120)),

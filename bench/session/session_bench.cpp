@@ -139,7 +139,7 @@ void bridge_ping(benchmark::State& state, const std::optional<fs::path>& log_fol
   timing.heartbeat_interval = 1h;  // the one heartbeat at connect, then quiet
   bridge::BridgeWebSocketClient client(bridge_io.get_executor(), platform.url(), "1", "cle-bench",
                                        bridge::build_route_tables(), bridge::ClientSettings{},
-                                       {timing, std::nullopt, 2});
+                                       {timing, std::nullopt, 2, {}});
   auto done = asio::co_spawn(bridge_io, client.run_forever(), asio::use_future);
   std::thread bridge_thread([&bridge_io] { bridge_io.run(); });
 

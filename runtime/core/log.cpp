@@ -1,6 +1,7 @@
 #include "runtime/core/log.hpp"
 
-#include <unicode/utf8.h>
+#include "runtime/core/utf8.hpp"
+
 
 #include <chrono>
 #include <condition_variable>
@@ -178,16 +179,14 @@ void redact(std::string& line, const std::vector<std::string>& secrets) {
 std::string printable(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  const auto* data = reinterpret_cast<const uint8_t*>(text.data());
-  const auto length = static_cast<int32_t>(text.size());
-  for (int32_t i = 0; i < length;) {
-    const int32_t start = i;
-    UChar32 c = 0;
-    U8_NEXT(data, i, length, c);
-    if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) && c != 0x2028 && c != 0x2029) {
-      out.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
-    } else if (c < 0) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = i;
+    const char32_t c = utf8::next(text, i);
+    if (c == utf8::kInvalid) {
       out += "\xEF\xBF\xBD";  // U+FFFD for each invalid sequence
+    } else if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) && c != 0x2028 &&
+               c != 0x2029) {
+      out.append(text.substr(start, i - start));
     } else if (c == '\n') {
       out += "\\n";
     } else if (c == '\r') {
@@ -195,9 +194,9 @@ std::string printable(std::string_view text) {
     } else if (c == '\t') {
       out += "\\t";
     } else if (c < 0x20 || c == 0x7F) {
-      out += fmt::format("\\x{:02x}", c);
+      out += fmt::format("\\x{:02x}", static_cast<unsigned>(c));
     } else {
-      out += fmt::format("\\u{:04x}", c);
+      out += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
     }
   }
   return out;

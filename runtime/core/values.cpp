@@ -1,10 +1,9 @@
 #include "runtime/core/values.hpp"
 
+#include "runtime/core/unicode.hpp"
+#include "runtime/core/utf8.hpp"
+
 #include <fmt/format.h>
-#include <unicode/locid.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-#include <unicode/utf8.h>
 
 #include <array>
 #include <charconv>
@@ -164,42 +163,26 @@ double round_to(double value, int decimals) {
 }
 
 std::string trim(std::string_view text) {
-  const auto* data = reinterpret_cast<const uint8_t*>(text.data());
-  const auto length = static_cast<int32_t>(text.size());
-  int32_t begin = 0;
-  while (begin < length) {
-    int32_t next = begin;
-    UChar32 c = 0;
-    U8_NEXT(data, next, length, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t next = begin;
+    const char32_t c = utf8::next(text, next);
+    if (c == utf8::kInvalid || !unicode::is_white_space(c)) break;
     begin = next;
   }
-  int32_t end = length;
+  std::size_t end = text.size();
   while (end > begin) {
-    int32_t prev = end;
-    UChar32 c = 0;
-    U8_PREV(data, 0, prev, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
+    std::size_t prev = end;
+    const char32_t c = utf8::previous(text, prev);
+    if (c == utf8::kInvalid || !unicode::is_white_space(c)) break;
     end = prev;
   }
-  return std::string(text.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin)));
+  return std::string(text.substr(begin, end - begin));
 }
 
-std::string to_lower(std::string_view text) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(out);
-  return out;
-}
+std::string to_lower(std::string_view text) { return unicode::to_lower(text); }
 
-std::string to_upper(std::string_view text) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-      .toUpper(icu::Locale::getRoot())
-      .toUTF8String(out);
-  return out;
-}
+std::string to_upper(std::string_view text) { return unicode::to_upper(text); }
 
 std::string iso_timestamp(std::chrono::system_clock::time_point when) {
   const auto micros =

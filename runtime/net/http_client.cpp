@@ -1,5 +1,6 @@
 #include "runtime/net/http_client.hpp"
 
+#include "runtime/net/tls.hpp"
 #include "runtime/net/url.hpp"
 
 #include <fmt/format.h>
@@ -21,8 +22,6 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
-
-constexpr std::size_t kShownBodyChars = 300;
 
 template <typename Stream>
 asio::awaitable<HttpResponse> exchange(Stream& stream, const Url& url, const HttpRequest& request) {
@@ -70,12 +69,6 @@ asio::awaitable<HttpResponse> run(const HttpRequest& request) {
   co_return response;
 }
 
-std::string failure_text(const HttpRequest& request, const std::string& reason) {
-  return without_query(
-      fmt::format("Requête HTTP {} {} échouée: {}", request.method, request.url, reason),
-      request.url);
-}
-
 }  // namespace
 
 asio::awaitable<HttpResponse> fetch(HttpRequest request) {
@@ -98,24 +91,6 @@ HttpResponse fetch_sync(HttpRequest request) {
   auto result = asio::co_spawn(io, fetch(std::move(request)), asio::use_future);
   io.run();
   return result.get();
-}
-
-HttpRequest json_post(std::string url, const Json& body, std::chrono::milliseconds timeout,
-                      TlsOptions tls) {
-  HttpRequest request;
-  request.method = "POST";
-  request.url = std::move(url);
-  request.body = dump_frame(body);
-  request.content_type = "application/json";
-  request.timeout = timeout;
-  request.tls = std::move(tls);
-  return request;
-}
-
-std::string describe_status(const HttpResponse& response) {
-  std::string body = response.body.substr(0, kShownBodyChars);
-  return body.empty() ? fmt::format("HTTP {}", response.status)
-                      : fmt::format("HTTP {}: {}", response.status, body);
 }
 
 }  // namespace bridge::net

@@ -2,7 +2,7 @@
 
 #include "runtime/core/json.hpp"
 #include "runtime/core/values.hpp"
-#include "runtime/net/tls.hpp"
+#include "runtime/net/tls_options.hpp"
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
@@ -45,6 +45,10 @@ HttpResponse fetch_sync(HttpRequest request);
 
 HttpRequest json_post(std::string url, const Json& body, std::chrono::milliseconds timeout,
                       TlsOptions tls = {});
+
+// "Requête HTTP <method> <url> échouée: <reason>", the URL without its query:
+// the text of an HttpError.
+std::string failure_text(const HttpRequest& request, const std::string& reason);
 
 // "HTTP 403: <start of the body>", for error messages.
 std::string describe_status(const HttpResponse& response);

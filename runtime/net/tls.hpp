@@ -1,19 +1,13 @@
 #pragma once
 
+#include "runtime/net/tls_options.hpp"
+
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/ssl/stream.hpp>
 
-#include <filesystem>
-#include <optional>
 #include <string>
 
 namespace bridge::net {
-
-// Where the platform's certificate may chain to besides the system store
-// (a private CA, or the test suite's self-signed certificate).
-struct TlsOptions {
-  std::optional<std::filesystem::path> extra_ca_file;
-};
 
 // A client context that verifies the peer against the system store plus the
 // optional extra CA file. Throws BridgeError when that file cannot be loaded.

@@ -13,6 +13,7 @@
 // directory and there is no separate resource directory.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -69,6 +70,23 @@ std::optional<std::string> process_env(const std::string& name);
 // owner only, flushed to disk, then renamed over `path`. Throws BridgeError
 // with a French message on failure, leaving no temporary file behind.
 void write_private_file_atomically(const std::filesystem::path& path, std::string_view content);
+
+// Console text in UTF-8: Windows' console otherwise reads program output in
+// the OEM code page. Nothing to do on POSIX.
+void prepare_console();
+
+// While it lives, the console's own ways of ending a program call `stop`
+// (from another thread) and give the program time to finish: on Windows
+// Ctrl+C, Ctrl+Break, closing the console window, logging off and shutting
+// down; the process ends when this object is destroyed or after about 4.5 s.
+// On POSIX it does nothing: SIGINT and SIGTERM reach the caller's signal set.
+class ConsoleStop {
+ public:
+  explicit ConsoleStop(std::function<void()> stop);
+  ~ConsoleStop();
+  ConsoleStop(const ConsoleStop&) = delete;
+  ConsoleStop& operator=(const ConsoleStop&) = delete;
+};
 
 // Puts `layout` in force for one scope (tests), restoring the previous
 // override on exit. Not meant to be nested across threads.

@@ -100,4 +100,9 @@ void write_private_file_atomically(const std::filesystem::path& path, std::strin
   }
 }
 
+void prepare_console() {}
+
+ConsoleStop::ConsoleStop(std::function<void()> /*stop*/) {}
+ConsoleStop::~ConsoleStop() = default;
+
 }  // namespace bridge::platform

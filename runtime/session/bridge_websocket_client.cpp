@@ -3,21 +3,15 @@
 #include "runtime/config/bridge_settings.hpp"
 #include "runtime/core/log.hpp"
 #include "runtime/net/http_client.hpp"
-#include "runtime/net/tls.hpp"
 #include "runtime/net/url.hpp"
+#include "runtime/session/link.hpp"
 
 #include <fmt/format.h>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
-#include <boost/asio/ssl.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
 
 #include <algorithm>
 
@@ -25,9 +19,6 @@ namespace bridge {
 namespace {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace websocket = beast::websocket;
-using tcp = asio::ip::tcp;
 using asio::use_awaitable;
 
 constexpr std::string_view kConnectPath = "/api/v1/bridge/connect";
@@ -55,144 +46,6 @@ std::string response_frame(const Json& request_id, const std::string& raw_id, Js
 
 }  // namespace
 
-// One connection: the stream, its write queue and its heartbeat timer. The
-// message loop and the heartbeat task share it; it dies with the last one.
-struct BridgeWebSocketClient::Link : std::enable_shared_from_this<BridgeWebSocketClient::Link> {
-  explicit Link(const asio::any_io_executor& executor)
-      : resolver(executor), write_turn(executor), heartbeat_timer(executor) {
-    write_turn.expires_at(asio::steady_timer::time_point::max());
-  }
-  virtual ~Link() = default;
-  Link(const Link&) = delete;
-  Link& operator=(const Link&) = delete;
-
-  // Resolves, connects and completes the opening handshake.
-  virtual asio::awaitable<void> open(const net::Url& url, const SessionTiming& timing) = 0;
-  // The next message, text or binary. Throws system_error.
-  virtual asio::awaitable<std::string> read() = 0;
-  virtual asio::awaitable<void> write_text(const std::string& frame) = 0;
-  // Starts a normal close once open; before that, aborts the connection attempt.
-  virtual void close() = 0;
-  // Our side has started the close handshake.
-  virtual bool closing() const = 0;
-  virtual websocket::close_reason reason() const = 0;
-  // A normal close, awaited (nothing else may be reading).
-  virtual asio::awaitable<void> close_now() = 0;
-
-  // Frames leave one at a time: one outstanding write, the others wait their turn.
-  asio::awaitable<void> send(std::string frame) {
-    while (writing) {
-      boost::system::error_code ignored;
-      co_await write_turn.async_wait(asio::redirect_error(use_awaitable, ignored));
-    }
-    writing = true;
-    boost::system::error_code ec;
-    try {
-      co_await write_text(frame);
-    } catch (const boost::system::system_error& e) {
-      ec = e.code();
-    }
-    writing = false;
-    write_turn.cancel_one();
-    if (ec) throw boost::system::system_error(ec);
-  }
-
-  tcp::resolver resolver;
-  asio::steady_timer write_turn;
-  asio::steady_timer heartbeat_timer;
-  bool writing = false;
-  bool opened = false;
-  bool alive = true;  // false once the message loop has ended
-};
-
-namespace {
-
-template <typename NextLayer>
-class WsLink final : public BridgeWebSocketClient::Link {
- public:
-  // `tls` (null for ws://) must be the context that `next` refers to, if any.
-  template <typename... Args>
-  WsLink(const asio::any_io_executor& executor, std::shared_ptr<asio::ssl::context> tls,
-         Args&&... next)
-      : Link(executor), tls_(std::move(tls)), ws_(std::forward<Args>(next)...) {}
-
-  asio::awaitable<void> open(const net::Url& url, const SessionTiming& timing) override {
-    auto& tcp_layer = beast::get_lowest_layer(ws_);
-    const auto endpoints = co_await resolver.async_resolve(url.host, url.port, use_awaitable);
-    tcp_layer.expires_after(timing.handshake_timeout);
-    co_await tcp_layer.async_connect(endpoints, use_awaitable);
-    if constexpr (!std::is_same_v<NextLayer, beast::tcp_stream>) {
-      net::prepare_tls_stream(ws_.next_layer(), url.host);
-      co_await ws_.next_layer().async_handshake(asio::ssl::stream_base::client, use_awaitable);
-    }
-    // From here the WebSocket layer owns the timeouts: the opening handshake
-    // is bounded, an idle link is not (heartbeats show liveness), and no
-    // protocol pings are sent.
-    tcp_layer.expires_never();
-    ws_.set_option(websocket::stream_base::timeout{timing.handshake_timeout,
-                                                   websocket::stream_base::none(), false});
-    ws_.read_message_max(0);  // no size limit
-    ws_.set_option(websocket::stream_base::decorator([](websocket::request_type& req) {
-      req.set(beast::http::field::user_agent, "telvara-bridge");
-    }));
-    websocket::response_type response;
-    boost::system::error_code ec;
-    co_await ws_.async_handshake(response, url.host_header(), url.target,
-                                 asio::redirect_error(use_awaitable, ec));
-    if (ec == websocket::error::upgrade_declined) {
-      const int status = static_cast<int>(response.result_int());
-      throw HandshakeRejected(
-          status, fmt::format("connexion WebSocket refusée par le VPS: HTTP {}", status));
-    }
-    if (ec) throw boost::system::system_error(ec);
-    // The close handshake waits at most close_timeout.
-    ws_.set_option(websocket::stream_base::timeout{timing.close_timeout,
-                                                   websocket::stream_base::none(), false});
-    opened = true;
-  }
-
-  asio::awaitable<std::string> read() override {
-    beast::flat_buffer buffer;
-    co_await ws_.async_read(buffer, use_awaitable);
-    co_return beast::buffers_to_string(buffer.data());
-  }
-
-  asio::awaitable<void> write_text(const std::string& frame) override {
-    ws_.text(true);
-    co_await ws_.async_write(asio::buffer(frame), use_awaitable);
-  }
-
-  void close() override {
-    if (!opened) {
-      resolver.cancel();
-      beast::get_lowest_layer(ws_).socket().close();
-      return;
-    }
-    if (closing_) return;
-    closing_ = true;
-    // The pending read ends (closed, or aborted as the close takes over the
-    // reading); the link lives until the platform has answered the close frame.
-    ws_.async_close(websocket::close_code::normal,
-                    [keep = shared_from_this()](const boost::system::error_code&) {});
-  }
-
-  bool closing() const override { return closing_; }
-
-  websocket::close_reason reason() const override { return ws_.reason(); }
-
-  asio::awaitable<void> close_now() override {
-    closing_ = true;
-    co_await ws_.async_close(websocket::close_code::normal, use_awaitable);
-  }
-
- private:
-  std::shared_ptr<asio::ssl::context> tls_;  // outlives the stream using it
-  websocket::stream<NextLayer> ws_;
-  bool closing_ = false;
-};
-
-}  // namespace
-
 BridgeWebSocketClient::BridgeWebSocketClient(asio::any_io_executor executor, std::string vps_url,
                                              std::string company_id, std::string api_key,
                                              RouteTables routes, Options options)
@@ -214,7 +67,10 @@ BridgeWebSocketClient::BridgeWebSocketClient(asio::any_io_executor executor, std
       dispatcher_(std::move(routes), settings_, workers_),
       pause_timer_(executor_) {}
 
-BridgeWebSocketClient::~BridgeWebSocketClient() { workers_.join(); }
+BridgeWebSocketClient::~BridgeWebSocketClient() {
+  if (_replication_task) _replication_task->stop();
+  workers_.join();
+}
 
 std::string BridgeWebSocketClient::connect_url() const {
   return fmt::format("{}{}?company_id={}&api_key={}", vps_url_, kConnectPath, company_id_,
@@ -243,12 +99,7 @@ std::string BridgeWebSocketClient::safe_text(std::string text) const {
 }
 
 std::shared_ptr<BridgeWebSocketClient::Link> BridgeWebSocketClient::make_link(const net::Url& url) {
-  if (!url.secure())
-    return std::make_shared<WsLink<beast::tcp_stream>>(executor_, nullptr, executor_);
-  auto tls = std::make_shared<asio::ssl::context>(
-      net::make_client_tls_context(net::TlsOptions{options_.extra_ca_file}));
-  return std::make_shared<WsLink<beast::ssl_stream<beast::tcp_stream>>>(executor_, tls, executor_,
-                                                                        *tls);
+  return make_platform_link(executor_, url, net::TlsOptions{options_.extra_ca_file});
 }
 
 asio::awaitable<void> BridgeWebSocketClient::probe_connection() {
@@ -326,9 +177,9 @@ asio::awaitable<void> BridgeWebSocketClient::serve(std::shared_ptr<Link> link) {
     } catch (const boost::system::system_error& e) {
       ec = e.code();
     }
-    if (ec == websocket::error::closed) {
-      const auto code = link->reason().code;
-      if (code == websocket::close_code::normal || code == websocket::close_code::going_away) {
+    if (link->closed_by_peer(ec)) {
+      const int code = link->close_code();
+      if (code == 1000 || code == 1001) {  // normal, going away
         co_return;
       }
       throw BridgeError(fmt::format("connexion fermée par le VPS (code {})", code));
@@ -406,6 +257,8 @@ asio::awaitable<void> BridgeWebSocketClient::pause(std::chrono::milliseconds del
 }
 
 asio::awaitable<void> BridgeWebSocketClient::run_forever() {
+  if (!_replication_task && options_.replication && !_stop_requested)
+    _replication_task = options_.replication({executor_, workers_, settings_});
   int rejections = 0;
   while (!_stop_requested) {
     bool refused = false;
@@ -446,6 +299,7 @@ void BridgeWebSocketClient::request_stop() {
   running = false;
   asio::post(executor_, [this] {
     pause_timer_.cancel();
+    if (_replication_task) _replication_task->stop();
     if (link_) link_->close();
   });
 }

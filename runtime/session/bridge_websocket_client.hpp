@@ -4,6 +4,7 @@
 #include "runtime/core/values.hpp"
 #include "runtime/dispatch/dispatcher.hpp"
 #include "runtime/dispatch/handler.hpp"
+#include "runtime/session/session_task.hpp"
 #include "runtime/session/timing.hpp"
 
 #include <boost/asio/any_io_executor.hpp>
@@ -47,6 +48,8 @@ class BridgeWebSocketClient {
     // Trusted besides the system store for wss and https (private CA, tests).
     std::optional<std::filesystem::path> extra_ca_file;
     std::size_t worker_threads = 2;
+    // The replication loop, started by the first run of the session loop.
+    SessionTaskFactory replication;
   };
 
   // Production: reads config.json (load_client_settings), which may throw.
@@ -109,8 +112,9 @@ class BridgeWebSocketClient {
   std::atomic<bool> websocket_{false};
   std::atomic<bool> running{false};
   std::atomic<bool> _stop_requested{false};
-  std::shared_ptr<Link> link_;             // executor only
-  boost::asio::steady_timer pause_timer_;  // executor only
+  std::shared_ptr<Link> link_;                     // executor only
+  boost::asio::steady_timer pause_timer_;          // executor only
+  std::unique_ptr<SessionTask> _replication_task;  // executor only
 };
 
 }  // namespace bridge

@@ -1,7 +1,9 @@
 #include "runtime/sql/odbc.hpp"
 
+#include "runtime/core/utf8.hpp"
+#include "runtime/sql/odbc_text.hpp"
+
 #include <fmt/format.h>
-#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <limits>
@@ -13,30 +15,9 @@ namespace bridge::sql {
 
 namespace {
 
-std::vector<DiagRecord> diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
-  std::vector<DiagRecord> records;
-  for (SQLSMALLINT i = 1;; ++i) {
-    SQLCHAR state[6] = {};
-    SQLINTEGER native = 0;
-    std::vector<SQLCHAR> message(1024);
-    SQLSMALLINT length = 0;
-    SQLRETURN ret = SQLGetDiagRec(type, handle, i, state, &native, message.data(),
-                                  static_cast<SQLSMALLINT>(message.size()), &length);
-    if (ret == SQL_SUCCESS_WITH_INFO && length >= static_cast<SQLSMALLINT>(message.size())) {
-      message.resize(static_cast<size_t>(length) + 1);
-      ret = SQLGetDiagRec(type, handle, i, state, &native, message.data(),
-                          static_cast<SQLSMALLINT>(message.size()), &length);
-    }
-    if (!SQL_SUCCEEDED(ret)) break;
-    records.push_back({reinterpret_cast<const char*>(state), static_cast<int>(native),
-                       std::string(reinterpret_cast<const char*>(message.data()),
-                                   std::min<size_t>(static_cast<size_t>(length), message.size()))});
-  }
-  return records;
-}
-
 [[noreturn]] void fail(SQLSMALLINT type, SQLHANDLE handle, std::string_view call) {
-  auto records = handle == nullptr ? std::vector<DiagRecord>{} : diagnostics(type, handle);
+  auto records =
+      handle == nullptr ? std::vector<DiagRecord>{} : odbc_text::diagnostics(type, handle);
   if (records.empty()) {
     records.push_back({"HY000", 0, fmt::format("Erreur ODBC sans diagnostic ({})", call)});
   }
@@ -46,21 +27,6 @@ std::vector<DiagRecord> diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
 void check(SQLRETURN ret, SQLSMALLINT type, SQLHANDLE handle, std::string_view call) {
   if (SQL_SUCCEEDED(ret) || ret == SQL_NO_DATA) return;
   fail(type, handle, call);
-}
-
-// Statement and connection texts go through the ANSI entry points as UTF-8:
-// unixODBC hands them to the driver untouched, whereas it narrows the W entry
-// points lossily for a driver without them. Microsoft's driver on Linux reads
-// ANSI text as UTF-8 too; a Windows build must use the W entry points instead.
-SQLCHAR* sql_text(std::string_view text) {
-  return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.data()));
-}
-
-SQLINTEGER sql_length(std::string_view text) {
-  if (text.size() > static_cast<size_t>(std::numeric_limits<SQLINTEGER>::max())) {
-    throw BridgeError("requête SQL trop longue");
-  }
-  return static_cast<SQLINTEGER>(text.size());
 }
 
 SQLPOINTER as_pointer(std::intptr_t value) { return reinterpret_cast<SQLPOINTER>(value); }
@@ -102,6 +68,10 @@ SQL_DATE_STRUCT date_struct(const SqlDate& date) {
 
 // --- errors -------------------------------------------------------------------
 
+void throw_odbc_error(SQLSMALLINT handle_type, SQLHANDLE handle, std::string_view call) {
+  fail(handle_type, handle, call);
+}
+
 OdbcError::OdbcError(std::vector<DiagRecord> records)
     : BridgeError(records.empty() ? std::string("Erreur ODBC") : records.front().message),
       records_(std::move(records)) {
@@ -117,27 +87,9 @@ bool OdbcError::has_native(int native) const {
 
 // --- text ---------------------------------------------------------------------
 
-std::u16string to_utf16(std::string_view text) {
-  std::u16string out(text.size() + 1, u'\0');
-  int32_t length = 0;
-  UErrorCode status = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, text.data(),
-                       static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
-  if (U_FAILURE(status)) return u"\uFFFD";
-  out.resize(static_cast<size_t>(length));
-  return out;
-}
+std::u16string to_utf16(std::string_view text) { return utf8::to_utf16(text); }
 
-std::string to_utf8(std::u16string_view text) {
-  std::string out(text.size() * 3 + 1, '\0');
-  int32_t length = 0;
-  UErrorCode status = U_ZERO_ERROR;
-  u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, text.data(),
-                     static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
-  if (U_FAILURE(status)) return "\xEF\xBF\xBD";
-  out.resize(static_cast<size_t>(length));
-  return out;
-}
+std::string to_utf8(std::u16string_view text) { return utf8::from_utf16(text); }
 
 std::string normalise_decimal(std::string_view text, int scale) {
   std::string out;
@@ -175,15 +127,11 @@ std::vector<std::string> Environment::drivers() const {
   std::vector<std::string> names;
   SQLUSMALLINT direction = SQL_FETCH_FIRST;
   for (;;) {
-    SQLCHAR name[512] = {};
-    SQLCHAR attributes[2048] = {};
-    SQLSMALLINT name_length = 0;
-    SQLSMALLINT attributes_length = 0;
-    const SQLRETURN ret = SQLDrivers(handle_, direction, name, sizeof name, &name_length,
-                                     attributes, sizeof attributes, &attributes_length);
+    std::string name;
+    const SQLRETURN ret = odbc_text::next_driver(handle_, direction, name);
     if (ret == SQL_NO_DATA) break;
     check(ret, SQL_HANDLE_ENV, handle_, "SQLDrivers");
-    names.emplace_back(reinterpret_cast<const char*>(name));
+    names.push_back(std::move(name));
     direction = SQL_FETCH_NEXT;
   }
   return names;
@@ -256,8 +204,7 @@ void Statement::run(std::string_view sql) {
   described_ = false;
   columns_.clear();
   fetch_kinds_.clear();
-  check(SQLExecDirect(handle_, sql_text(sql), sql_length(sql)), SQL_HANDLE_STMT, handle_,
-        "SQLExecDirect");
+  check(odbc_text::exec_direct(handle_, sql), SQL_HANDLE_STMT, handle_, "SQLExecDirect");
 }
 
 void Statement::execute(std::string_view sql, std::span<const SqlParam> params) {
@@ -393,15 +340,12 @@ const std::vector<ColumnInfo>& Statement::columns() {
   columns_.clear();
   fetch_kinds_.clear();
   for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i) {
-    SQLCHAR name[512] = {};
-    SQLSMALLINT name_length = 0;
     ColumnInfo column;
     SQLULEN size = 0;
     SQLSMALLINT nullable = 0;
-    check(SQLDescribeCol(handle_, i, name, sizeof name, &name_length, &column.type, &size,
-                         &column.scale, &nullable),
+    check(odbc_text::describe_column(handle_, i, column.name, &column.type, &size, &column.scale,
+                                     &nullable),
           SQL_HANDLE_STMT, handle_, "SQLDescribeCol");
-    column.name = reinterpret_cast<const char*>(name);
     Fetch kind = Fetch::Text;
     switch (column.type) {
       case SQL_BIT:
@@ -594,10 +538,7 @@ Connection Connection::open(const std::string& connection_string, int login_time
   check(SQLSetConnectAttr(raw, SQL_ATTR_AUTOCOMMIT,
                           as_pointer(autocommit ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0),
         SQL_HANDLE_DBC, raw, "SQLSetConnectAttr");
-  SQLSMALLINT out_length = 0;
-  const SQLRETURN ret = SQLDriverConnect(raw, nullptr, sql_text(connection_string),
-                                         static_cast<SQLSMALLINT>(connection_string.size()),
-                                         nullptr, 0, &out_length, SQL_DRIVER_NOPROMPT);
+  const SQLRETURN ret = odbc_text::driver_connect(raw, connection_string);
   if (!SQL_SUCCEEDED(ret)) fail(SQL_HANDLE_DBC, raw, "SQLDriverConnect");
   guard.handle = SQL_NULL_HDBC;
   return Connection(std::move(environment), raw, autocommit);

@@ -8,6 +8,9 @@
 #include "runtime/sql/row_shape.hpp"
 #include "runtime/sql/sql_param.hpp"
 
+#ifdef _WIN32
+#include <windows.h>  // the ODBC headers build on its types
+#endif
 #include <sql.h>
 #include <sqlext.h>
 
@@ -139,6 +142,9 @@ class Connection {
   void commit();
   void rollback();
 
+  // For callers that drive ODBC themselves (block copies); still owned here.
+  SQLHDBC native_handle() const { return handle_; }
+
  private:
   Connection(std::shared_ptr<Environment> environment, SQLHDBC handle, bool autocommit);
 
@@ -146,6 +152,11 @@ class Connection {
   SQLHDBC handle_ = SQL_NULL_HDBC;
   bool autocommit_ = true;
 };
+
+// The handle's diagnostics as an OdbcError; `call` names the failed call when
+// the handle has none.
+[[noreturn]] void throw_odbc_error(SQLSMALLINT handle_type, SQLHANDLE handle,
+                                   std::string_view call);
 
 // UTF-8 <-> UTF-16, invalid sequences replaced by U+FFFD.
 std::u16string to_utf16(std::string_view text);

@@ -1,13 +1,10 @@
 #include "runtime/sql/text_repair.hpp"
 
+#include "runtime/core/unicode.hpp"
+#include "runtime/core/utf8.hpp"
 #include "runtime/core/values.hpp"
 
-#include <unicode/ucnv.h>
-#include <unicode/unistr.h>
-#include <unicode/utf8.h>
-
 #include <array>
-#include <memory>
 #include <optional>
 
 namespace bridge::sql {
@@ -64,66 +61,25 @@ std::string strip_controls(std::string_view text) {
   return out;
 }
 
-struct ConverterClose {
-  void operator()(UConverter* converter) const { ucnv_close(converter); }
-};
-using Converter = std::unique_ptr<UConverter, ConverterClose>;
-
-// A converter that fails on any character outside its code page.
-Converter open_strict(const char* name) {
-  UErrorCode status = U_ZERO_ERROR;
-  Converter converter(ucnv_open(name, &status));
-  if (U_FAILURE(status)) return nullptr;
-  ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                        &status);
-  return U_FAILURE(status) ? nullptr : std::move(converter);
-}
-
-// ICU maps the five bytes Windows-1252 leaves undefined to C1 controls; the
-// standard table does not, so those characters must fail the encoding.
-bool undefined_in_cp1252(UChar c) {
+// ICU and Windows map the five bytes Windows-1252 leaves undefined to C1
+// controls; the standard table does not, so those characters must fail the
+// encoding.
+bool undefined_in_cp1252(char32_t c) {
   return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
 }
 
-bool valid_utf8(std::string_view bytes) {
-  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  const auto length = static_cast<int32_t>(bytes.size());
-  for (int32_t i = 0; i < length;) {
-    UChar32 c = 0;
-    U8_NEXT(data, i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
-
-enum class CodePage { Windows1252, Latin1 };
-
 // `text` encoded strictly in the code page and the bytes read strictly as
 // UTF-8; nullopt when either step fails.
-std::optional<std::string> redecode(const std::string& text, CodePage page) {
-  thread_local Converter cp1252 = open_strict("windows-1252");
-  thread_local Converter latin1 = open_strict("ISO-8859-1");
-  UConverter* converter = page == CodePage::Windows1252 ? cp1252.get() : latin1.get();
-  if (converter == nullptr) return std::nullopt;
-
-  const icu::UnicodeString wide = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  if (page == CodePage::Windows1252) {
-    for (int32_t i = 0; i < wide.length(); ++i) {
-      if (undefined_in_cp1252(wide.charAt(i))) return std::nullopt;
+std::optional<std::string> redecode(const std::string& text, unicode::CodePage page) {
+  if (page == unicode::CodePage::Windows1252) {
+    for (std::size_t at = 0; at < text.size();) {
+      if (undefined_in_cp1252(utf8::next(text, at))) return std::nullopt;
     }
   }
-  ucnv_resetFromUnicode(converter);
-  std::string bytes(static_cast<size_t>(wide.length()) * 2 + 1, '\0');
-  UErrorCode status = U_ZERO_ERROR;
-  const int32_t written =
-      ucnv_fromUChars(converter, bytes.data(), static_cast<int32_t>(bytes.size()), wide.getBuffer(),
-                      wide.length(), &status);
-  if (U_FAILURE(status)) return std::nullopt;
-  bytes.resize(static_cast<size_t>(written));
-  if (!valid_utf8(bytes)) return std::nullopt;
-  replace_all(bytes, kNoBreakSpace, " ");
-  return trim(bytes);
+  auto bytes = unicode::encode(text, page);
+  if (!bytes || !utf8::is_valid(*bytes)) return std::nullopt;
+  replace_all(*bytes, kNoBreakSpace, " ");
+  return trim(*bytes);
 }
 
 }  // namespace
@@ -148,7 +104,7 @@ std::string _repair_bridge_text(std::string_view value) {
   for (int pass = 0; pass < 2; ++pass) {
     if (!has_marker(best)) break;
     bool improved = false;
-    for (const auto page : {CodePage::Windows1252, CodePage::Latin1}) {
+    for (const auto page : {unicode::CodePage::Windows1252, unicode::CodePage::Latin1}) {
       auto candidate = redecode(best, page);
       if (!candidate || candidate->empty()) continue;
       const int score = _bridge_encoding_score(*candidate);

@@ -3,6 +3,7 @@
 // opening a window or a connection; `--tray` starts the tray alone, without
 // the launcher's checks (the bridge then starts only with auto_start).
 
+#include "replication/replication_loop.hpp"
 #include "routes/all_routes.hpp"
 #include "runtime/config/bridge_settings.hpp"
 #include "runtime/core/log.hpp"
@@ -29,7 +30,9 @@ int run_tray(TkApp& app, Desktop& desktop, const std::filesystem::path& logs_dir
   bridge::log::add_secret(bridge::to_text(bridge::member(bridge::load_config(), "api_key")));
   TkTrayIcon icon(app);
   TrayDeps deps;
-  deps.make_session = websocket_session_factory(bridge::build_route_tables());
+  bridge::BridgeWebSocketClient::Options options;
+  options.replication = bridge::replication::replication_task_factory();
+  deps.make_session = websocket_session_factory(bridge::build_route_tables(), std::move(options));
   deps.icon = &icon;
   deps.desktop = &desktop;
   deps.load_settings = bridge::load_config;

@@ -11,8 +11,9 @@
 # DEMO_SAGE from testing/sage_schema.sql and testing/sage_demo_data.sql, writes
 # the local demo files, then runs the request files of testing/demo/reads,
 # writes, fne and local, each through a fresh platform-sim and
-# telvara-bridge-client. It fails when a request gets no answer or a failure
-# envelope.
+# telvara-bridge-client, and one replication cycle into DEMO_SAGE_REPLICA. It
+# fails when a request gets no answer or a failure envelope, or when the cycle
+# does not end.
 set -euo pipefail
 
 if [ "$#" -ne 2 ]; then
@@ -26,6 +27,15 @@ work="$(cd "$2" && pwd)"
 
 sim_bin="$build/testing/platform_sim/platform-sim"
 client_bin="$build/shell/telvara-bridge-client"
+# BRIDGE_WINDOWS_CLIENT names telvara-bridge-client.exe: the requests are then
+# answered by the Windows client under Wine, which sees the files through Z:.
+client_cmd=("$client_bin")
+host_path() { printf '%s' "$1"; }
+if [ -n "${BRIDGE_WINDOWS_CLIENT:-}" ]; then
+  client_bin="$BRIDGE_WINDOWS_CLIENT"
+  client_cmd=(/usr/lib/wine/wine64 "$client_bin")
+  host_path() { printf 'Z:%s' "$1"; }
+fi
 driver_lib="$build/testing/sqlserver_standin/driver/libsqlserver_standin.so"
 make_sage_bin="$build/testing/sage_db/make-sage-demo"
 make_local_bin="$build/testing/local_schemas/make-local-demo"
@@ -127,15 +137,16 @@ run_section() {
   "api_key": "$key",
   "auto_start": false,
   "sqlite_paths": {
-    "fne": "$work/local/fne_data.db",
-    "transit": "$work/local/modules/transit/transit.db",
-    "camions": "$work/local/data/camions.db",
-    "gmao": "$work/local/modules/gmao/gmao.db",
-    "tva": "$work/local/data/tva_comptes.db"
+    "fne": "$(host_path "$work/local/fne_data.db")",
+    "transit": "$(host_path "$work/local/modules/transit/transit.db")",
+    "camions": "$(host_path "$work/local/data/camions.db")",
+    "gmao": "$(host_path "$work/local/modules/gmao/gmao.db")",
+    "tva": "$(host_path "$work/local/data/tva_comptes.db")"
   }
 }
 JSON
-  (cd "$work" && exec "$client_bin") 2> "$log" &
+  (cd "$work" && TELVARA_BRIDGE_DATA_DIR="$(host_path "$TELVARA_BRIDGE_DATA_DIR")" \
+    exec "${client_cmd[@]}") 2> "$log" &
   client_pid=$!
   # After the last answer the simulator closes the connection; the bridge
   # would reconnect, so it is stopped here. A bridge that died stops the wait
@@ -176,6 +187,43 @@ JSON
   fi
 }
 
+# One replication cycle of the demo database into DEMO_SAGE_REPLICA on the same
+# stand-in server, by a bridge whose platform is out of reach (the loop runs
+# whether or not the platform answers).
+run_replication() {
+  local log="$work/replication.bridge.log" line
+  echo
+  echo "==== Réplication: un cycle de $database vers ${database}_REPLICA"
+  cat > "$TELVARA_BRIDGE_DATA_DIR/config.json" <<JSON
+{
+  "server": "$server",
+  "database": "$database",
+  "db_driver": "ODBC Driver 18 for SQL Server",
+  "trusted_connection": true,
+  "bridge_source_mode": "primary",
+  "replication": {"enabled": true, "target_database": "${database}_REPLICA"}
+}
+JSON
+  cat > "$TELVARA_BRIDGE_DATA_DIR/bridge_config.json" <<JSON
+{"vps_url": "ws://127.0.0.1:9", "company_id": "$company", "api_key": "$key"}
+JSON
+  (cd "$work" && exec "$client_bin") 2> "$log" &
+  client_pid=$!
+  for _ in $(seq 1 1200); do
+    grep -q '\[REPL\] Cycle \(termine\|en erreur\)' "$log" && break
+    kill -0 "$client_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  stop_pid "$client_pid"
+  client_pid=""
+  grep '\[REPL\]' "$log" | grep -v 'Progression\|lecture source' | sed 's/^/   /'
+  if ! grep -q '\[REPL\] Cycle termine' "$log"; then
+    echo "❌ Réplication: pas de cycle terminé" >&2
+    return 1
+  fi
+  echo "✅ Réplication: un cycle terminé"
+}
+
 failures=()
 run_section "Lectures Sage: articles, clients, documents, lignes, prochain numéro" \
   "$demo_dir/reads/requests.json" || failures+=("lectures")
@@ -185,6 +233,7 @@ run_section "FNE: payload d'une facture et d'un avoir, rattachement d'avoir" \
   "$demo_dir/fne/requests.json" || failures+=("FNE")
 run_section "Modules locaux: dossiers de transit lus et synchronisés" \
   "$demo_dir/local/requests.json" || failures+=("modules locaux")
+run_replication || failures+=("réplication")
 
 echo
 if [ "${#failures[@]}" -ne 0 ]; then

@@ -6,13 +6,15 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
-#include <boost/asio/ssl.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
+#if BRIDGE_SIM_TLS
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#endif
 
 #include <deque>
 #include <map>
@@ -59,7 +61,9 @@ struct PlatformSim::Impl {
   explicit Impl(SimOptions opts) : options(std::move(opts)) {}
 
   SimOptions options;
+#if BRIDGE_SIM_TLS
   std::optional<asio::ssl::context> tls;  // before io: streams in pending frames use it
+#endif
   asio::io_context io;
   tcp::acceptor acceptor{io};
   std::thread thread;
@@ -236,13 +240,15 @@ struct PlatformSim::Impl {
 
   asio::awaitable<void> serve_socket(tcp::socket socket) {
     try {
-      if (!tls) {
-        co_await handle(beast::tcp_stream(std::move(socket)));
+#if BRIDGE_SIM_TLS
+      if (tls) {
+        beast::ssl_stream<beast::tcp_stream> stream(beast::tcp_stream(std::move(socket)), *tls);
+        co_await stream.async_handshake(asio::ssl::stream_base::server, use_awaitable);
+        co_await handle(std::move(stream));
         co_return;
       }
-      beast::ssl_stream<beast::tcp_stream> stream(beast::tcp_stream(std::move(socket)), *tls);
-      co_await stream.async_handshake(asio::ssl::stream_base::server, use_awaitable);
-      co_await handle(std::move(stream));
+#endif
+      co_await handle(beast::tcp_stream(std::move(socket)));
     } catch (const std::exception&) {
       // Failed handshakes (the bridge refusing our certificate) and dropped peers.
     }
@@ -258,11 +264,13 @@ struct PlatformSim::Impl {
 PlatformSim::PlatformSim(SimOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
   auto& impl = *impl_;
   impl.key_accepted = impl.options.key_accepted;
+#if BRIDGE_SIM_TLS
   if (impl.options.tls) {
     impl.tls.emplace(asio::ssl::context::tls_server);
     impl.tls->use_certificate_chain_file(impl.options.tls->certificate_chain.string());
     impl.tls->use_private_key_file(impl.options.tls->private_key.string(), asio::ssl::context::pem);
   }
+#endif
   const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
   impl.acceptor.open(endpoint.protocol());
   impl.acceptor.set_option(tcp::acceptor::reuse_address(true));

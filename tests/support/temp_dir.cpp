@@ -1,5 +1,9 @@
 #include "tests/support/temp_dir.hpp"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -43,21 +47,31 @@ std::string read_file(const std::filesystem::path& path) {
   return buffer.str();
 }
 
-ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
-  if (const char* old = std::getenv(name_.c_str())) previous_ = old;
+namespace {
+
+void set_env(const std::string& name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+  // Values as UTF-8 through the wide call, the way the platform reads them.
+  const auto wide = [](const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end())).wstring();
+  };
+  SetEnvironmentVariableW(wide(name).c_str(), value ? wide(*value).c_str() : nullptr);
+#else
   if (value) {
-    setenv(name_.c_str(), value->c_str(), 1);
+    setenv(name.c_str(), value->c_str(), 1);
   } else {
-    unsetenv(name_.c_str());
+    unsetenv(name.c_str());
   }
+#endif
 }
 
-ScopedEnv::~ScopedEnv() {
-  if (previous_) {
-    setenv(name_.c_str(), previous_->c_str(), 1);
-  } else {
-    unsetenv(name_.c_str());
-  }
+}  // namespace
+
+ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
+  if (const char* old = std::getenv(name_.c_str())) previous_ = old;
+  set_env(name_, value);
 }
+
+ScopedEnv::~ScopedEnv() { set_env(name_, previous_); }
 
 }  // namespace bridge::test

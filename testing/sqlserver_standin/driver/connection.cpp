@@ -76,6 +76,7 @@ void Connection::connect(std::string_view text) {
   session_.clock = getenv_text("SQLSERVER_STANDIN_NOW");
 
   files_ = ServerFiles::open(server);
+  session_.server_name = files_.server_name();
   if (iequals(database, "master")) {
     session_.is_master = true;
     session_.database = "master";

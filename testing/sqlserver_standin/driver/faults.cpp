@@ -1,5 +1,6 @@
 #include "testing/sqlserver_standin/driver/faults.hpp"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -16,10 +17,15 @@ struct Plan {
   std::string hook_sql;
   bool fail_commit = false;
   long statements = 0;
+  long fail_row = 0;  // 0 = none
+  long rows = 0;
 };
 
 std::mutex mutex;
 Plan plan;
+// Whether FAIL_ROW is armed: parameter sets are counted only then, so a bulk
+// insert takes no lock per row.
+std::atomic<bool> rows_counted{false};
 
 std::string env(const char* name) {
   const char* v = std::getenv(name);
@@ -49,14 +55,17 @@ void read_environment() {
   std::string fail_commit = env("SQLSERVER_STANDIN_FAIL_COMMIT");
   std::string hook_at = env("SQLSERVER_STANDIN_HOOK_AT");
   std::string hook_sql = env("SQLSERVER_STANDIN_HOOK_SQL");
-  std::string signature = fail_at + '\n' + fail_commit + '\n' + hook_at + '\n' + hook_sql + '\n' +
-                          env("SQLSERVER_STANDIN_DATA");
+  std::string fail_row = env("SQLSERVER_STANDIN_FAIL_ROW");
+  std::string signature = fail_row + '\n' + fail_at + '\n' + fail_commit + '\n' + hook_at + '\n' +
+                          hook_sql + '\n' + env("SQLSERVER_STANDIN_DATA");
   std::lock_guard lock(mutex);
   if (signature == plan.signature) return;
   plan = Plan{};
   plan.signature = signature;
   plan.fail_at = positive(fail_at);
   plan.fail_commit = fail_commit == "1";
+  plan.fail_row = positive(fail_row);
+  rows_counted = plan.fail_row != 0;
   if (!hook_sql.empty()) {
     plan.hook_at = positives(hook_at);
     plan.hook_sql = hook_sql;
@@ -77,6 +86,13 @@ bool take_commit_failure() {
   bool fail = plan.fail_commit;
   plan.fail_commit = false;
   return fail;
+}
+
+bool take_row_failure() {
+  if (!rows_counted) return false;
+  std::lock_guard lock(mutex);
+  ++plan.rows;
+  return plan.fail_row != 0 && plan.rows == plan.fail_row;
 }
 
 }  // namespace standin::odbc::faults

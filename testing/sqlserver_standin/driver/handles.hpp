@@ -7,6 +7,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -128,6 +129,13 @@ class Statement {
 
   std::map<SQLUSMALLINT, ParamBinding> params;
   std::map<SQLUSMALLINT, ColumnBinding> bound_columns;
+
+  // SQLCancel from another thread: the running execute or fetch stops at its
+  // next parameter set or row with HY008. On an idle statement the manager
+  // closes the cursor itself. A single long SQLite step is not interrupted.
+  std::atomic<bool> busy{false};
+  std::atomic<bool> cancel_requested{false};
+  void check_cancel();
 
   void prepare(std::string_view tsql);
   void execute();

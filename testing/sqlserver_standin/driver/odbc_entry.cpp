@@ -110,6 +110,9 @@ Described describe(const standin::TypeInfo& t) {
     case SqlType::Text:
       break;
   }
+  if (t.binary)
+    return {static_cast<SQLSMALLINT>(t.length > 0 ? SQL_VARBINARY : SQL_LONGVARBINARY),
+            static_cast<SQLULEN>(t.length), 0, "varbinary"};
   return {SQL_WVARCHAR, static_cast<SQLULEN>(t.length), 0, "nvarchar"};
 }
 
@@ -348,7 +351,7 @@ SQLRETURN SQL_API SQLExecute(SQLHSTMT handle) {
   if (!s) return SQL_INVALID_HANDLE;
   return guarded(s->diag, [&]() -> SQLRETURN {
     s->execute();
-    return SQL_SUCCESS;
+    return s->diag.records().empty() ? SQL_SUCCESS : SQL_SUCCESS_WITH_INFO;
   });
 }
 
@@ -358,7 +361,7 @@ SQLRETURN SQL_API SQLExecDirect(SQLHSTMT handle, SQLCHAR* text, SQLINTEGER lengt
   return guarded(s->diag, [&]() -> SQLRETURN {
     s->prepare(in_text(text, length));
     s->execute();
-    return SQL_SUCCESS;
+    return s->diag.records().empty() ? SQL_SUCCESS : SQL_SUCCESS_WITH_INFO;
   });
 }
 
@@ -554,8 +557,8 @@ SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT handle) {
 SQLRETURN SQL_API SQLCancel(SQLHSTMT handle) {
   Statement* s = live_statement(handle);
   if (!s) return SQL_INVALID_HANDLE;
-  s->diag.clear();
-  return SQL_SUCCESS;  // statements run synchronously: nothing is ever in flight
+  if (s->busy) s->cancel_requested = true;
+  return SQL_SUCCESS;
 }
 
 SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT handle, SQLINTEGER attribute, SQLPOINTER value,

@@ -26,7 +26,7 @@ bool is_safe_database_name(std::string_view database) {
 
 ServerFiles ServerFiles::open(std::string_view server) {
   const char* root = std::getenv("SQLSERVER_STANDIN_DATA");
-  std::string name = server_folder_name(server);
+  std::string name = server == "." ? std::string("localhost") : server_folder_name(server);
   if (root == nullptr || *root == '\0' || name.empty() || name == "." || name == "..")
     throw cannot_reach_server();
   ServerFiles files;
@@ -34,6 +34,12 @@ ServerFiles ServerFiles::open(std::string_view server) {
   std::error_code ec;
   if (!std::filesystem::is_directory(files.folder_, ec)) throw cannot_reach_server();
   return files;
+}
+
+std::string ServerFiles::server_name() const {
+  std::error_code ec;
+  const auto real = std::filesystem::canonical(folder_, ec);
+  return (ec ? folder_ : real).filename().string();
 }
 
 std::filesystem::path ServerFiles::database_path(std::string_view database) const {

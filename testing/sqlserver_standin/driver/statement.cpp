@@ -3,6 +3,7 @@
 
 #include "testing/sqlserver_standin/driver/duplicate_key.hpp"
 #include "testing/sqlserver_standin/driver/explain.hpp"
+#include "testing/sqlserver_standin/driver/faults.hpp"
 #include "testing/sqlserver_standin/driver/handles.hpp"
 #include "testing/sqlserver_standin/driver/statement_data.hpp"
 
@@ -93,6 +94,26 @@ void Statement::prepare(std::string_view tsql) {
   tsql_ = std::string(tsql);
 }
 
+void Statement::check_cancel() {
+  if (cancel_requested.exchange(false)) throw driver_error("HY008", "Operation canceled");
+}
+
+namespace {
+
+// Marks a call in progress, the only time SQLCancel has an effect.
+struct Busy {
+  explicit Busy(Statement& s) : s(s) { s.busy = true; }
+  ~Busy() {
+    s.busy = false;
+    s.cancel_requested = false;
+  }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+  Statement& s;
+};
+
+}  // namespace
+
 int Statement::parameter_count() const {
   return stmt_ ? sqlite3_bind_parameter_count(stmt_.get()) : 0;
 }
@@ -108,6 +129,7 @@ void Statement::bind_parameter_set(size_t row) {
 
 void Statement::execute() {
   if (tsql_.empty()) throw driver_error("HY010", "Function sequence error");
+  Busy busy(*this);
   close_cursor();
   columns_resolved_ = false;
   row_count_ = -1;
@@ -153,10 +175,19 @@ void Statement::execute() {
   bool own_transaction = sets > 1 && sqlite3_get_autocommit(db);
   if (own_transaction) sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   SQLLEN total = 0;
+  size_t failed_sets = 0;
   for (size_t row = 0; row < sets; ++row) {
     sqlite3_reset(s);
     int rc = SQLITE_DONE;
     try {
+      check_cancel();
+      if (translation_.kind == StatementKind::Insert && faults::take_row_failure()) {
+        if (param_status) param_status[row] = SQL_PARAM_ERROR;
+        if (params_processed) *params_processed = row + 1;
+        diag.add("HY000", kInjectedNative, std::string(kServerPrefix) + kInjectedFailure);
+        if (++failed_sets == sets) throw server_error("HY000", kInjectedNative, kInjectedFailure);
+        continue;
+      }
       bind_parameter_set(row);
       while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
       }
@@ -239,6 +270,7 @@ const ColumnInfo& Statement::column(SQLUSMALLINT number) {
 
 SQLRETURN Statement::fetch() {
   if (!cursor_open_) throw driver_error("24000", "Invalid cursor state");
+  Busy busy(*this);
   if (!columns_resolved_) resolve_columns();
   piece_column_ = 0;
   size_t wanted = std::max<SQLULEN>(row_array_size, 1);
@@ -246,6 +278,7 @@ SQLRETURN Statement::fetch() {
   bool info = false;
   has_row_ = false;
   while (got < wanted && !at_end_) {
+    check_cancel();
     if (row_pending_) {
       row_pending_ = false;
     } else {

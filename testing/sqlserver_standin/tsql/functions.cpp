@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/sqlserver_standin/tsql/column_types.hpp"
 #include "testing/sqlserver_standin/tsql/dates.hpp"
 #include "testing/sqlserver_standin/tsql/limits.hpp"
 #include "testing/sqlserver_standin/tsql/tokenizer.hpp"
@@ -777,13 +778,18 @@ void fn_type_part(sqlite3_context* ctx, int, sqlite3_value** v) {
     name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   if (name == "integer") name = "int";
+  if (name == "rowversion") name = "timestamp";
   if (what == "name") return result_text(ctx, name);
   if (!t) return sqlite3_result_null(ctx);
   bool max = declared.find("MAX") != std::string::npos ||
              declared.find("max") != std::string::npos ||
              declared.find("(-1)") != std::string::npos;
   if (what == "length") {
-    if (t->type != SqlType::Text) return sqlite3_result_null(ctx);
+    if (auto length = reported_length(name, max, t->length))
+      return sqlite3_result_int(ctx, *length);
+    if (t->type != SqlType::Text || t->binary || name == "time" || name == "datetimeoffset" ||
+        name == "uniqueidentifier")
+      return sqlite3_result_null(ctx);
     return sqlite3_result_int(ctx, max || name == "text" || name == "ntext" ? -1 : t->length);
   }
   if (what == "precision") {
@@ -810,6 +816,7 @@ void fn_type_part(sqlite3_context* ctx, int, sqlite3_value** v) {
     return sqlite3_result_int(ctx, 0);
   }
   if (what == "dtprecision") {
+    if (auto digits = fractional_digits(name, declared)) return sqlite3_result_int(ctx, *digits);
     if (t->type == SqlType::DateTime)
       return sqlite3_result_int(ctx, name == "smalldatetime" ? 0 : 3);
     if (t->type == SqlType::Date) return sqlite3_result_int(ctx, 0);
@@ -901,6 +908,7 @@ void register_functions(sqlite3* db, const Session& session) {
       {"standin_getdate", 0, fn_getdate, false},
       {"standin_type_part", 2, fn_type_part, true},
   };
+  register_row_version(db);
   for (const Fn& f : fns) {
     int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
     sqlite3_create_function_v2(db, f.name, f.args, flags, const_cast<Session*>(&session), f.fn,

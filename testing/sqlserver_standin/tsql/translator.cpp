@@ -10,8 +10,11 @@
 #include <cctype>
 #include <set>
 
+#include "testing/sqlserver_standin/tsql/column_types.hpp"
 #include "testing/sqlserver_standin/tsql/integer_range.hpp"
 #include "testing/sqlserver_standin/tsql/limits.hpp"
+#include "testing/sqlserver_standin/tsql/rename.hpp"
+#include "testing/sqlserver_standin/tsql/session_values.hpp"
 #include "testing/sqlserver_standin/tsql/tokenizer.hpp"
 #include "testing/sqlserver_standin/tsql/types.hpp"
 
@@ -1042,6 +1045,12 @@ Expr Parser::primary(Scope& s) {
     e.sql = "NULL";
     return e;
   }
+  if (auto value = session_value(t_, pos_, session_)) {
+    pos_ += value->tokens;
+    e.sql = literal(value->text);
+    e.type = simple(SqlType::Text, 128);
+    return e;
+  }
   if (t.is("CASE")) {
     ++pos_;
     e.sql = "CASE";
@@ -1503,7 +1512,8 @@ std::string Parser::column_definition(const std::string& table, Identity& identi
   }
   constraints += integer_range_check(column, declared);
   std::string out = quote(column) + " " + declared;
-  if (type->type == SqlType::Text) out += " COLLATE SQLSERVER_CI";
+  if (type->type == SqlType::Text && !type->binary) out += " COLLATE SQLSERVER_CI";
+  if (is_row_version(declared)) out += " NOT NULL DEFAULT (standin_rowversion())";
   return out + constraints;
 }
 
@@ -1808,6 +1818,16 @@ Translation Parser::statement() {
   } else if (first.is("EXEC") || first.is("EXECUTE")) {
     // EXEC(N'...') runs one dynamic statement: translate the text it holds.
     ++pos_;
+    if (accept("SP_RENAME")) {
+      if (peek().kind != TokenKind::String) syntax();
+      std::string object = next().text;
+      expect_symbol(",");
+      if (peek().kind != TokenKind::String) syntax();
+      std::string renamed = next().text;
+      accept_symbol(";");
+      if (peek().kind != TokenKind::End) unsupported("sp_rename avec @objtype");
+      return translate_rename(object, renamed, catalog_);
+    }
     bool paren = accept_symbol("(");
     if (peek().kind != TokenKind::String) unsupported("EXEC d'une procédure");
     std::string inner = next().text;

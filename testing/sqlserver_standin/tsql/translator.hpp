@@ -21,9 +21,10 @@ enum class SqlType { Integer, BigInt, SmallInt, Bit, Float, Decimal, DateTime, D
 
 struct TypeInfo {
   SqlType type = SqlType::Text;
-  int precision = 0;  // DECIMAL/NUMERIC precision
-  int scale = 0;      // DECIMAL/NUMERIC scale
-  int length = 0;     // text length in characters, 0 = MAX / unknown
+  int precision = 0;    // DECIMAL/NUMERIC precision
+  int scale = 0;        // DECIMAL/NUMERIC scale
+  int length = 0;       // text length in characters, 0 = MAX / unknown
+  bool binary = false;  // BINARY, VARBINARY, IMAGE, TIMESTAMP: bytes kept as a BLOB
 };
 
 enum class StatementKind {
@@ -75,7 +76,8 @@ struct Session {
   std::string language = "us_english";  // or "French"
   std::optional<std::string> clock;     // fixed GETDATE() value, "YYYY-MM-DD HH:MM:SS[.fff]"
   bool is_master = false;               // connected to the master database
-  std::string database;                 // current database name (TABLE_CATALOG)
+  std::string database;                 // current database name (TABLE_CATALOG, DB_NAME())
+  std::string server_name;              // @@SERVERNAME: the server folder's own name
   std::vector<std::string> databases;   // on master: the names sys.databases lists (driver fills)
 };
 

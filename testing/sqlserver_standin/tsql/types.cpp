@@ -207,6 +207,18 @@ std::optional<TypeInfo> parse_declared_type(std::string_view declared) {
     if (name == "SYSNAME") t.length = 128;
     if (name == "TEXT" || name == "NTEXT") t.length = 0;
     if ((name == "VARCHAR" || name == "NVARCHAR") && args.empty() && !max_length) t.length = 1;
+  } else if (name == "BINARY" || name == "VARBINARY" || name == "IMAGE" || name == "TIMESTAMP" ||
+             name == "ROWVERSION") {
+    t.type = SqlType::Text;
+    t.binary = true;
+    t.length = (name == "TIMESTAMP" || name == "ROWVERSION") ? 8
+               : (max_length || name == "IMAGE")             ? 0
+               : args.empty()                                ? 1
+                                                             : args[0];
+  } else if (name == "TIME" || name == "DATETIMEOFFSET" || name == "UNIQUEIDENTIFIER") {
+    // Kept and returned as their text forms.
+    t.type = SqlType::Text;
+    t.length = name == "TIME" ? 16 : name == "DATETIMEOFFSET" ? 34 : 36;
   } else {
     return std::nullopt;
   }

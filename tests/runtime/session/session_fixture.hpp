@@ -42,7 +42,7 @@ class RunningBridge {
                 std::optional<std::filesystem::path> ca = std::nullopt, std::string key = kKey)
       : client_(io_.get_executor(), std::move(url), std::move(company), std::move(key),
                 std::move(routes), ClientSettings{},
-                BridgeWebSocketClient::Options{timing, std::move(ca), 2}) {
+                BridgeWebSocketClient::Options{timing, std::move(ca), 2, {}}) {
     done_ = boost::asio::co_spawn(io_, client_.run_forever(), boost::asio::use_future);
     thread_ = std::thread([this] { io_.run(); });
   }

@@ -1,0 +1,125 @@
+#include "runtime/net/tls.hpp"
+#include "runtime/session/link.hpp"
+
+#include <fmt/format.h>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+namespace bridge {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using asio::use_awaitable;
+
+namespace {
+
+template <typename NextLayer>
+class WsLink final : public BridgeWebSocketClient::Link {
+ public:
+  // `tls` (null for ws://) must be the context that `next` refers to, if any.
+  template <typename... Args>
+  WsLink(const asio::any_io_executor& executor, std::shared_ptr<asio::ssl::context> tls,
+         Args&&... next)
+      : Link(executor),
+        resolver_(executor),
+        tls_(std::move(tls)),
+        ws_(std::forward<Args>(next)...) {}
+
+  asio::awaitable<void> open(const net::Url& url, const SessionTiming& timing) override {
+    auto& tcp_layer = beast::get_lowest_layer(ws_);
+    const auto endpoints = co_await resolver_.async_resolve(url.host, url.port, use_awaitable);
+    tcp_layer.expires_after(timing.handshake_timeout);
+    co_await tcp_layer.async_connect(endpoints, use_awaitable);
+    if constexpr (!std::is_same_v<NextLayer, beast::tcp_stream>) {
+      net::prepare_tls_stream(ws_.next_layer(), url.host);
+      co_await ws_.next_layer().async_handshake(asio::ssl::stream_base::client, use_awaitable);
+    }
+    // From here the WebSocket layer owns the timeouts: the opening handshake
+    // is bounded, an idle link is not (heartbeats show liveness), and no
+    // protocol pings are sent.
+    tcp_layer.expires_never();
+    ws_.set_option(websocket::stream_base::timeout{timing.handshake_timeout,
+                                                   websocket::stream_base::none(), false});
+    ws_.read_message_max(0);  // no size limit
+    ws_.set_option(websocket::stream_base::decorator([](websocket::request_type& req) {
+      req.set(beast::http::field::user_agent, "telvara-bridge");
+    }));
+    websocket::response_type response;
+    boost::system::error_code ec;
+    co_await ws_.async_handshake(response, url.host_header(), url.target,
+                                 asio::redirect_error(use_awaitable, ec));
+    if (ec == websocket::error::upgrade_declined) {
+      const int status = static_cast<int>(response.result_int());
+      throw HandshakeRejected(
+          status, fmt::format("connexion WebSocket refusée par le VPS: HTTP {}", status));
+    }
+    if (ec) throw boost::system::system_error(ec);
+    // The close handshake waits at most close_timeout.
+    ws_.set_option(websocket::stream_base::timeout{timing.close_timeout,
+                                                   websocket::stream_base::none(), false});
+    opened = true;
+  }
+
+  asio::awaitable<std::string> read() override {
+    beast::flat_buffer buffer;
+    co_await ws_.async_read(buffer, use_awaitable);
+    co_return beast::buffers_to_string(buffer.data());
+  }
+
+  asio::awaitable<void> write_text(const std::string& frame) override {
+    ws_.text(true);
+    co_await ws_.async_write(asio::buffer(frame), use_awaitable);
+  }
+
+  void close() override {
+    if (!opened) {
+      resolver_.cancel();
+      beast::get_lowest_layer(ws_).socket().close();
+      return;
+    }
+    if (closing_) return;
+    closing_ = true;
+    // The pending read ends (closed, or aborted as the close takes over the
+    // reading); the link lives until the platform has answered the close frame.
+    ws_.async_close(websocket::close_code::normal,
+                    [keep = shared_from_this()](const boost::system::error_code&) {});
+  }
+
+  bool closing() const override { return closing_; }
+
+  bool closed_by_peer(const boost::system::error_code& ec) const override {
+    return ec == websocket::error::closed;
+  }
+
+  int close_code() const override { return ws_.reason().code; }
+
+  asio::awaitable<void> close_now() override {
+    closing_ = true;
+    co_await ws_.async_close(websocket::close_code::normal, use_awaitable);
+  }
+
+ private:
+  tcp::resolver resolver_;
+  std::shared_ptr<asio::ssl::context> tls_;  // outlives the stream using it
+  websocket::stream<NextLayer> ws_;
+  bool closing_ = false;
+};
+
+}  // namespace
+
+std::shared_ptr<BridgeWebSocketClient::Link> make_platform_link(
+    const asio::any_io_executor& executor, const net::Url& url, const net::TlsOptions& options) {
+  if (!url.secure())
+    return std::make_shared<WsLink<beast::tcp_stream>>(executor, nullptr, executor);
+  auto tls = std::make_shared<asio::ssl::context>(net::make_client_tls_context(options));
+  return std::make_shared<WsLink<beast::ssl_stream<beast::tcp_stream>>>(executor, tls, executor,
+                                                                        *tls);
+}
+
+}  // namespace bridge

@@ -1,0 +1,80 @@
+#pragma once
+
+// One open connection to the platform, whatever carries it: Boost.Beast on
+// Linux (beast_link.cpp), WinHTTP on Windows (winhttp_link_windows.cpp). The
+// session loop sees only this interface.
+
+#include "runtime/net/tls_options.hpp"
+#include "runtime/net/url.hpp"
+#include "runtime/session/bridge_websocket_client.hpp"
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/system/system_error.hpp>
+
+#include <memory>
+#include <string>
+
+namespace bridge {
+
+// One connection: the stream, its write queue and its heartbeat timer. The
+// message loop and the heartbeat task share it; it dies with the last one.
+struct BridgeWebSocketClient::Link : std::enable_shared_from_this<BridgeWebSocketClient::Link> {
+  explicit Link(const boost::asio::any_io_executor& executor)
+      : write_turn(executor), heartbeat_timer(executor) {
+    write_turn.expires_at(boost::asio::steady_timer::time_point::max());
+  }
+  virtual ~Link() = default;
+  Link(const Link&) = delete;
+  Link& operator=(const Link&) = delete;
+
+  // Resolves, connects and completes the opening handshake. A refusal with an
+  // HTTP status throws HandshakeRejected.
+  virtual boost::asio::awaitable<void> open(const net::Url& url, const SessionTiming& timing) = 0;
+  // The next message, text or binary. Throws system_error.
+  virtual boost::asio::awaitable<std::string> read() = 0;
+  virtual boost::asio::awaitable<void> write_text(const std::string& frame) = 0;
+  // Starts a normal close once open; before that, aborts the connection attempt.
+  virtual void close() = 0;
+  // Our side has started the close handshake.
+  virtual bool closing() const = 0;
+  // The read failed because the platform's close frame arrived.
+  virtual bool closed_by_peer(const boost::system::error_code& ec) const = 0;
+  // The code of the platform's close frame.
+  virtual int close_code() const = 0;
+  // A normal close, awaited (nothing else may be reading).
+  virtual boost::asio::awaitable<void> close_now() = 0;
+
+  // Frames leave one at a time: one outstanding write, the others wait their turn.
+  boost::asio::awaitable<void> send(std::string frame) {
+    while (writing) {
+      boost::system::error_code ignored;
+      co_await write_turn.async_wait(
+          boost::asio::redirect_error(boost::asio::use_awaitable, ignored));
+    }
+    writing = true;
+    boost::system::error_code ec;
+    try {
+      co_await write_text(frame);
+    } catch (const boost::system::system_error& e) {
+      ec = e.code();
+    }
+    writing = false;
+    write_turn.cancel_one();
+    if (ec) throw boost::system::system_error(ec);
+  }
+
+  boost::asio::steady_timer write_turn;
+  boost::asio::steady_timer heartbeat_timer;
+  bool writing = false;
+  bool opened = false;
+  bool alive = true;  // false once the message loop has ended
+};
+
+// The transport of this system for `url` (ws or wss).
+std::shared_ptr<BridgeWebSocketClient::Link> make_platform_link(
+    const boost::asio::any_io_executor& executor, const net::Url& url, const net::TlsOptions& tls);
+
+}  // namespace bridge

@@ -1,0 +1,269 @@
+#include "runtime/core/log.hpp"
+#include "runtime/net/winhttp_windows.hpp"
+#include "runtime/session/link.hpp"
+
+#include <fmt/format.h>
+#include <boost/asio/error.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+namespace bridge {
+
+namespace {
+
+namespace asio = boost::asio;
+namespace winhttp = net::winhttp;
+
+[[noreturn]] void fail(DWORD code) {
+  throw boost::system::system_error(static_cast<int>(code), winhttp::error_category());
+}
+
+// The WinHTTP handles of one connection, shared with the threads that run
+// its blocking calls. abort() closes them once, which ends any call still
+// blocked on them.
+struct Handles {
+  std::mutex mutex;
+  winhttp::Handle session;
+  winhttp::Handle request;
+  winhttp::Handle websocket;
+  bool aborted = false;
+
+  void abort() {
+    const std::lock_guard lock(mutex);
+    aborted = true;
+    websocket.reset();
+    request.reset();
+    session.reset();
+  }
+  HINTERNET socket() {
+    const std::lock_guard lock(mutex);
+    return websocket.get();
+  }
+};
+
+// The close handshake we started: the platform's close frame, or the end of
+// the wait, releases it.
+struct CloseWait {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool done = false;
+
+  void finish() {
+    {
+      const std::lock_guard lock(mutex);
+      done = true;
+    }
+    changed.notify_all();
+  }
+  // False when `timeout` passed first.
+  bool wait(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, timeout, [this] { return done; });
+  }
+};
+
+// The platform link over WinHTTP's WebSocket API: TLS through Schannel with
+// the Windows certificate store and the host-name check, the system proxy,
+// no protocol pings and no message size limit. Each blocking call runs on a
+// thread of its own; WinHTTP allows one send beside one receive.
+class WinHttpLink final : public BridgeWebSocketClient::Link {
+ public:
+  explicit WinHttpLink(const asio::any_io_executor& executor)
+      : Link(executor),
+        handles_(std::make_shared<Handles>()),
+        close_wait_(std::make_shared<CloseWait>()) {}
+  ~WinHttpLink() override { handles_->abort(); }
+
+  asio::awaitable<void> open(const net::Url& url, const SessionTiming& timing) override {
+    timing_ = timing;
+    std::function<int()> work = [handles = handles_, url, timing] {
+      handshake(*handles, url, timing);
+      return 0;
+    };
+    co_await winhttp::offload<int>(reader_, std::move(work));
+    opened = true;
+  }
+
+  asio::awaitable<std::string> read() override {
+    std::function<std::string()> work = [handles = handles_, close_wait = close_wait_,
+                                         state = state_] {
+      return receive(*handles, *close_wait, *state);
+    };
+    co_return co_await winhttp::offload<std::string>(reader_, std::move(work));
+  }
+
+  asio::awaitable<void> write_text(const std::string& frame) override {
+    std::function<int()> work = [handles = handles_, frame] {
+      HINTERNET socket = handles->socket();
+      if (socket == nullptr) fail(ERROR_WINHTTP_OPERATION_CANCELLED);
+      const DWORD rc =
+          WinHttpWebSocketSend(socket, WINHTTP_WEB_SOCKET_UTF8_MESSAGE_BUFFER_TYPE,
+                               const_cast<char*>(frame.data()), static_cast<DWORD>(frame.size()));
+      if (rc != NO_ERROR) fail(rc);
+      return 0;
+    };
+    co_await winhttp::offload<int>(writer_, std::move(work));
+  }
+
+  void close() override {
+    if (!opened) {
+      handles_->abort();  // ends the connection attempt
+      return;
+    }
+    if (state_->closing.exchange(true)) return;
+    // Our close frame leaves now; the pending read ends when the platform's
+    // answers, or the connection is cut after the close timeout.
+    std::thread([handles = handles_, close_wait = close_wait_, timeout = timing_.close_timeout] {
+      HINTERNET socket = handles->socket();
+      if (socket != nullptr) {
+        WinHttpWebSocketShutdown(socket, WINHTTP_WEB_SOCKET_SUCCESS_CLOSE_STATUS, nullptr, 0);
+      }
+      if (!close_wait->wait(timeout)) handles->abort();
+    }).detach();
+  }
+
+  bool closing() const override { return state_->closing; }
+
+  bool closed_by_peer(const boost::system::error_code& ec) const override {
+    return ec == asio::error::eof && state_->peer_closed;
+  }
+
+  int close_code() const override { return state_->close_code; }
+
+  asio::awaitable<void> close_now() override {
+    state_->closing = true;
+    std::function<int()> work = [handles = handles_, timeout = timing_.close_timeout] {
+      HINTERNET socket = handles->socket();
+      if (socket == nullptr) return 0;
+      winhttp::set_timeouts(socket, timeout);
+      const DWORD rc =
+          WinHttpWebSocketClose(socket, WINHTTP_WEB_SOCKET_SUCCESS_CLOSE_STATUS, nullptr, 0);
+      if (rc != NO_ERROR) fail(rc);
+      return 0;
+    };
+    co_await winhttp::offload<int>(reader_, std::move(work));
+  }
+
+ private:
+  struct State {
+    std::atomic<bool> closing{false};
+    std::atomic<bool> peer_closed{false};
+    std::atomic<int> close_code{0};
+  };
+
+  static void handshake(Handles& handles, const net::Url& url, const SessionTiming& timing) {
+    winhttp::Handle session = winhttp::open_session();
+    if (!session) fail(GetLastError());
+    winhttp::set_timeouts(session.get(), timing.handshake_timeout);
+    const winhttp::Handle connection(WinHttpConnect(session.get(), winhttp::wide(url.host).c_str(),
+                                                    static_cast<INTERNET_PORT>(std::stoi(url.port)),
+                                                    0));
+    if (!connection) fail(GetLastError());
+    winhttp::Handle owned_request(WinHttpOpenRequest(
+        connection.get(), L"GET", winhttp::wide(url.target).c_str(), nullptr, WINHTTP_NO_REFERER,
+        WINHTTP_DEFAULT_ACCEPT_TYPES, url.secure() ? WINHTTP_FLAG_SECURE : 0));
+    if (!owned_request) fail(GetLastError());
+    HINTERNET request = owned_request.get();
+    {
+      // From here a stop before the upgrade closes the handles, which ends
+      // the blocked call.
+      const std::lock_guard lock(handles.mutex);
+      if (handles.aborted) fail(ERROR_WINHTTP_OPERATION_CANCELLED);
+      handles.session = std::move(session);
+      handles.request = std::move(owned_request);
+    }
+    if (!WinHttpSetOption(request, WINHTTP_OPTION_UPGRADE_TO_WEB_SOCKET, nullptr, 0) ||
+        !WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, nullptr, 0, 0, 0) ||
+        !WinHttpReceiveResponse(request, nullptr)) {
+      fail(GetLastError());
+    }
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &size,
+                             WINHTTP_NO_HEADER_INDEX)) {
+      fail(GetLastError());
+    }
+    if (status != HTTP_STATUS_SWITCH_PROTOCOLS) {
+      throw HandshakeRejected(
+          static_cast<int>(status),
+          fmt::format("connexion WebSocket refusée par le VPS: HTTP {}", status));
+    }
+    winhttp::Handle websocket(WinHttpWebSocketCompleteUpgrade(request, 0));
+    if (!websocket) fail(GetLastError());
+    // An idle link is not timed out (heartbeats show liveness) and sends no
+    // keep-alive frames of its own.
+    winhttp::set_timeouts(websocket.get(), std::chrono::milliseconds(0));
+    DWORD keepalive = 0;
+    WinHttpSetOption(websocket.get(), WINHTTP_OPTION_WEB_SOCKET_KEEPALIVE_INTERVAL, &keepalive,
+                     sizeof keepalive);
+    const std::lock_guard lock(handles.mutex);
+    if (handles.aborted) fail(ERROR_WINHTTP_OPERATION_CANCELLED);
+    handles.websocket = std::move(websocket);
+  }
+
+  // One whole message, however many fragments it arrives in.
+  static std::string receive(Handles& handles, CloseWait& close_wait, State& state) {
+    std::string message;
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+      HINTERNET socket = handles.socket();
+      if (socket == nullptr) {
+        throw boost::system::system_error(asio::error::operation_aborted);
+      }
+      DWORD read = 0;
+      WINHTTP_WEB_SOCKET_BUFFER_TYPE type{};
+      const DWORD rc = WinHttpWebSocketReceive(socket, buffer.data(),
+                                               static_cast<DWORD>(buffer.size()), &read, &type);
+      if (rc != NO_ERROR) {
+        if (state.closing) throw boost::system::system_error(asio::error::operation_aborted);
+        fail(rc);
+      }
+      if (type == WINHTTP_WEB_SOCKET_CLOSE_BUFFER_TYPE) {
+        USHORT code = 0;
+        DWORD reason_length = 0;
+        WinHttpWebSocketQueryCloseStatus(socket, &code, nullptr, 0, &reason_length);
+        state.close_code = code;
+        state.peer_closed = true;
+        // Answer the platform's close (ours, when we started it, has left).
+        if (!state.closing.exchange(true)) {
+          const USHORT echo = code == 1000 || code == 1001 ? code : 1000;
+          WinHttpWebSocketShutdown(socket, echo, nullptr, 0);
+        }
+        close_wait.finish();
+        throw boost::system::system_error(asio::error::eof);
+      }
+      message.append(buffer.data(), read);
+      if (type == WINHTTP_WEB_SOCKET_UTF8_MESSAGE_BUFFER_TYPE ||
+          type == WINHTTP_WEB_SOCKET_BINARY_MESSAGE_BUFFER_TYPE) {
+        return message;
+      }
+    }
+  }
+
+  std::shared_ptr<Handles> handles_;
+  std::shared_ptr<CloseWait> close_wait_;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+  SessionTiming timing_;
+  // Receives (and the handshake before them) on one thread, sends on another:
+  // WinHTTP allows one of each at a time.
+  winhttp::BlockingThread reader_ = winhttp::make_blocking_thread();
+  winhttp::BlockingThread writer_ = winhttp::make_blocking_thread();
+};
+
+}  // namespace
+
+std::shared_ptr<BridgeWebSocketClient::Link> make_platform_link(
+    const asio::any_io_executor& executor, const net::Url& url, const net::TlsOptions& tls) {
+  static std::atomic<bool> warned{false};
+  if (url.secure() && tls.extra_ca_file && !warned.exchange(true)) {
+    log::warning(
+        "⚠️ Fichier CA supplémentaire ignoré sous Windows: seul le magasin de certificats de "
+        "Windows fait foi");
+  }
+  return std::make_shared<WinHttpLink>(executor);
+}
+
+}  // namespace bridge
