@@ -7,9 +7,11 @@
 #include "reads/accounting_reports.hpp"
 #include "reads/dashboard.hpp"
 #include "reads/document_reads.hpp"
+#include "reads/margin_reports.hpp"
 #include "reads/pos_reports.hpp"
 #include "reads/receivables_reports.hpp"
 #include "reads/reference_data.hpp"
+#include "reads/sales_analytics.hpp"
 #include "reads/stock_reports.hpp"
 #include "reads/treasury_reports.hpp"
 #include "reads/vat_statements.hpp"
@@ -34,6 +36,8 @@ RouteTables build_route_tables() {
   reads::register_accounting_reads(tables);
   reads::register_receivables_reads(tables);
   reads::register_treasury_reads(tables);
+  reads::register_sales_analytics_reads(tables);
+  reads::register_margin_reads(tables);
   reads::register_pos_reads(tables);
   reads::register_vat_statement_reads(tables);
   reads::register_dashboard_reads(tables);
