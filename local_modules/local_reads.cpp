@@ -258,9 +258,10 @@ void register_local_reads(RouteTables& tables) {
       {"local/ping", _sq_ping},
   };
   for (const auto& [endpoint, handler] : routes) {
-    tables.reads.push_back({endpoint, [handler](const BridgeContext&, const Json& params) {
-                              return handler(params);
-                            }});
+    tables.reads.push_back(
+        {endpoint, [handler = handler](const BridgeContext&, const Json& params) {
+           return handler(params);
+         }});
   }
 }
 

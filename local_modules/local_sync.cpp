@@ -240,9 +240,8 @@ void register_local_sync_writes(RouteTables& tables) {
   };
   for (const auto& [endpoint, handler] : routes) {
     tables.writes.push_back(
-        {endpoint, [handler](const BridgeContext&, const std::string& method, const Json& params) {
-           return handler(method, params);
-         }});
+        {endpoint, [handler = handler](const BridgeContext&, const std::string& method,
+                                       const Json& params) { return handler(method, params); }});
   }
 }
 

@@ -64,13 +64,15 @@ namespace {
 
 std::int64_t read_int(const Json& value) {
   if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
-  if (value.is_number_integer()) return value.get<std::int64_t>();
+  // Unsigned first: is_number_integer() holds for unsigned values too, and
+  // those above INT64_MAX would wrap to negatives.
   if (value.is_number_unsigned()) {
     const auto u = value.get<std::uint64_t>();
     if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
       not_an_integer(value);
     return static_cast<std::int64_t>(u);
   }
+  if (value.is_number_integer()) return value.get<std::int64_t>();
   if (value.is_number_float()) {
     const double d = std::trunc(value.get<double>());
     if (!std::isfinite(d) || d < -9.2233720368547758e18 || d >= 9.2233720368547758e18) {
