@@ -11,6 +11,7 @@
 #include "fuzz/common/fuzz_check.hpp"
 #include "runtime/config/bridge_paths.hpp"
 #include "runtime/config/bridge_settings.hpp"
+#include "runtime/core/json.hpp"
 #include "runtime/core/log.hpp"
 #include "runtime/core/values.hpp"
 #include "runtime/platform/platform.hpp"
@@ -223,11 +224,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_settings(config);
 
   if (config) {
-    // Written as the wizard saves it, read back as it was.
-    const fs::path saved = bridge::paths::save_json_config("config.json", *config);
-    if (fs::weakly_canonical(saved) != fs::weakly_canonical(folder.program() / "config.json"))
-      fail("saved elsewhere than the copy read");
-    if (bridge::paths::load_json_config("config.json") != *config) fail("save and load differ");
+    // Written as the wizard saves it, read back as it was: the file's text
+    // always, the real save (path choice, atomic owner-only write) for one
+    // input in 32, since it costs more than everything else together.
+    if (bridge::parse_bounded(bridge::dump_file(*config)) != *config) fail("file text differs");
+    if (size % 32 == 0) {
+      const fs::path saved = bridge::paths::save_json_config("config.json", *config);
+      if (fs::weakly_canonical(saved) != fs::weakly_canonical(folder.program() / "config.json"))
+        fail("saved elsewhere than the copy read");
+      if (bridge::paths::load_json_config("config.json") != *config) fail("save and load differ");
+    }
   }
   return 0;
 }

@@ -6,7 +6,8 @@
 // Properties: the repair gives valid UTF-8, without control characters other
 // than tab and line breaks, no no-break space and no blank at either end; it
 // never raises the count of mis-decoding markers; and repairing the result
-// again changes nothing.
+// again changes nothing once no marker is left (the repair stops after two
+// passes, so a text mis-decoded three times may improve again).
 #include "fuzz/common/fuzz_check.hpp"
 #include "runtime/core/values.hpp"
 #include "runtime/sql/text_repair.hpp"
@@ -48,6 +49,14 @@ std::string decoded_as(UConverter* converter, std::string_view bytes) {
   return out;
 }
 
+bool has_marker(const std::string& text) {
+  static constexpr std::string_view kMarkers[] = {"Ã", "Â", "â€", "Ãƒ", "Ã‚", "\xEF\xBF\xBD"};
+  for (const std::string_view marker : kMarkers) {
+    if (text.find(marker) != std::string::npos) return true;
+  }
+  return false;
+}
+
 // The text without the control characters that the repair drops, with plain
 // spaces for no-break ones, trimmed: the baseline of the marker count.
 std::string plain(const std::string& text) {
@@ -75,8 +84,13 @@ void check(const std::string& text) {
       bridge::sql::_bridge_encoding_score(plain(text))) {
     fail("repair raised the count of mis-decoding markers");
   }
-  if (bridge::sql::_repair_bridge_text(repaired) != repaired)
-    fail("second repair changed the text");
+  // Repairs stop after two passes: a text mis-decoded three times keeps
+  // markers that another repair lowers. Without markers left, it is final.
+  const std::string again = bridge::sql::_repair_bridge_text(repaired);
+  if (again != repaired && !has_marker(repaired)) fail("second repair changed the text");
+  if (bridge::sql::_bridge_encoding_score(again) > bridge::sql::_bridge_encoding_score(repaired)) {
+    fail("second repair raised the count of markers");
+  }
   if (bridge::sql::_repair_bridge_text(bridge::Json(text)) != bridge::Json(repaired)) {
     fail("JSON form differs from the text form");
   }
