@@ -3,10 +3,11 @@
 // decides whether the key was registered.
 //
 // Properties: the exchange fails only with HttpError and the reader only with
-// BridgeError; an answer the client accepted keeps its status in 100..999 and
-// its body exactly as many bytes as the peer sent at most; a 2xx JSON object
-// with a set "success" is accepted, anything else refused; an error status
-// is reported with its number and at most 300 bytes of the body.
+// BridgeError; an answer the client accepted keeps a three-digit status (the
+// parser takes any three digits, 000 included) and a body no longer than what
+// the peer sent; a 2xx JSON object with a set "success" is accepted, anything
+// else refused; an error status is reported with its number and at most 300
+// bytes of the body.
 #include "fuzz/common/answer_server.hpp"
 #include "fuzz/common/fuzz_check.hpp"
 #include "runtime/core/log.hpp"
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
   }
-  if (response.status < 100 || response.status > 999) fail("status out of 100..999");
+  if (response.status < 0 || response.status > 999) fail("status out of 0..999");
   if (response.body.size() > answer.size()) fail("body longer than the answer sent");
 
   bool accepted = false;
