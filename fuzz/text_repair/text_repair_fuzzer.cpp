@@ -6,8 +6,9 @@
 // Properties: the repair gives valid UTF-8, without control characters other
 // than tab and line breaks, no no-break space and no blank at either end; it
 // never raises the count of mis-decoding markers; and repairing the result
-// again changes nothing once no marker is left (the repair stops after two
-// passes, so a text mis-decoded three times may improve again).
+// again changes nothing once no marker and no damaged word is left (the
+// repair stops after two passes, so a text mis-decoded three times may
+// improve again).
 #include "fuzz/common/fuzz_check.hpp"
 #include "runtime/core/values.hpp"
 #include "runtime/sql/text_repair.hpp"
@@ -57,6 +58,18 @@ bool has_marker(const std::string& text) {
   return false;
 }
 
+// The damaged words are restored before the passes, so one that a pass
+// uncovers (a no-break space turned blank in "Cote d'Ivoire") waits for the
+// next repair.
+bool has_direct_word(const std::string& text) {
+  static constexpr std::string_view kWords[] = {"C?te d'Ivoire", "Cote d'Ivoire", "R?glement",
+                                                "Dep?t", "dep?t"};
+  for (const std::string_view word : kWords) {
+    if (text.find(word) != std::string::npos) return true;
+  }
+  return false;
+}
+
 // The text without the control characters that the repair drops, with plain
 // spaces for no-break ones, trimmed: the baseline of the marker count.
 std::string plain(const std::string& text) {
@@ -87,7 +100,9 @@ void check(const std::string& text) {
   // Repairs stop after two passes: a text mis-decoded three times keeps
   // markers that another repair lowers. Without markers left, it is final.
   const std::string again = bridge::sql::_repair_bridge_text(repaired);
-  if (again != repaired && !has_marker(repaired)) fail("second repair changed the text");
+  if (again != repaired && !has_marker(repaired) && !has_direct_word(repaired)) {
+    fail("second repair changed the text");
+  }
   if (bridge::sql::_bridge_encoding_score(again) > bridge::sql::_bridge_encoding_score(repaired)) {
     fail("second repair raised the count of markers");
   }
