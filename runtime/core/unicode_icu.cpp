@@ -70,7 +70,9 @@ std::optional<std::string> encode(std::string_view text, CodePage page) {
   const int32_t written =
       ucnv_fromUChars(converter, bytes.data(), static_cast<int32_t>(bytes.size()), wide.getBuffer(),
                       wide.length(), &status);
-  if (U_FAILURE(status)) return std::nullopt;
+  // One byte per character: ICU skips default-ignorable characters (U+200B,
+  // U+200D, U+FEFF...) even in strict mode, and a skipped one is lost text.
+  if (U_FAILURE(status) || written != wide.length()) return std::nullopt;
   bytes.resize(static_cast<size_t>(written));
   return bytes;
 }

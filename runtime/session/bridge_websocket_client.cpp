@@ -223,6 +223,19 @@ asio::awaitable<void> BridgeWebSocketClient::send_heartbeat(std::shared_ptr<Link
   }
 }
 
+bool registration_accepted(const net::HttpResponse& response) {
+  if (!response.ok()) throw BridgeError(net::describe_status(response));
+  Json answer;
+  try {
+    answer = parse_bounded(response.body);
+  } catch (const Json::exception&) {
+    throw BridgeError("réponse d'enregistrement qui n'est pas un objet JSON");
+  }
+  if (!answer.is_object())
+    throw BridgeError("réponse d'enregistrement qui n'est pas un objet JSON");
+  return is_set(answer, "success");
+}
+
 asio::awaitable<bool> BridgeWebSocketClient::_register_key_on_vps() {
   try {
     const std::int64_t company = read_int(Json(company_id_));
@@ -236,11 +249,7 @@ asio::awaitable<bool> BridgeWebSocketClient::_register_key_on_vps() {
     // (UBSan reports an invalid bool in the request's TLS options).
     auto exchange = net::fetch(std::move(request));
     const auto response = co_await std::move(exchange);
-    if (!response.ok()) throw BridgeError(net::describe_status(response));
-    const Json answer = parse_bounded(response.body);
-    if (!answer.is_object())
-      throw BridgeError("réponse d'enregistrement qui n'est pas un objet JSON");
-    if (!is_set(answer, "success")) co_return false;
+    if (!registration_accepted(response)) co_return false;
     log::success("✅ Clé bridge auto-enregistrée sur le VPS");
     co_return true;
   } catch (const std::exception& e) {

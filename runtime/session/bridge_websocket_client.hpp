@@ -22,7 +22,12 @@ namespace bridge {
 
 namespace net {
 struct Url;
-}
+struct HttpResponse;
+}  // namespace net
+
+// The platform's answer to a key registration: true when it reports success.
+// Throws BridgeError for an error status or a body that is no JSON object.
+bool registration_accepted(const net::HttpResponse& response);
 
 // The platform refused the opening handshake with an HTTP status (a key
 // rejection for the session loop, whatever the status).

@@ -39,6 +39,7 @@ TEST(Values, ReadIntAcceptsTheIntegerForms) {
             "8\xE3\x80\x80"),
        8},
       {Json("-9223372036854775808"), std::numeric_limits<std::int64_t>::min()},
+      {Json::parse("9223372036854775807"), std::numeric_limits<std::int64_t>::max()},
   };
   for (const auto& [input, expected] : cases) {
     EXPECT_EQ(read_int(input), expected) << input.dump();
@@ -48,7 +49,9 @@ TEST(Values, ReadIntAcceptsTheIntegerForms) {
 TEST(Values, ReadIntRefusesEverythingElse) {
   for (const Json& bad : {Json("12.5"), Json("1e3"), Json("abc"), Json(""), Json("+-1"),
                           Json("\xD9\xA3"), Json::array({1}), Json(), Json("9223372036854775808"),
-                          Json(std::numeric_limits<double>::quiet_NaN()), Json(1e300)}) {
+                          Json(std::numeric_limits<double>::quiet_NaN()), Json(1e300),
+                          // Unsigned JSON numbers above INT64_MAX, as parsed from a request.
+                          Json(std::uint64_t{1} << 63U), Json::parse("18446744073709551615")}) {
     EXPECT_THROW(read_int(bad), BridgeError) << bad.dump();
   }
 }

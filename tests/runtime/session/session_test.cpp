@@ -1,5 +1,6 @@
 // The session against the platform simulator on loopback.
 
+#include "runtime/net/http_client.hpp"
 #include "tests/runtime/session/session_fixture.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -334,6 +335,28 @@ TEST_F(SessionTest, RegistrationErrorStatusIsAWarningWithoutTheKey) {
   ASSERT_TRUE(PlatformSim::wait_until(
       [&] { return capture_.contains("⚠️ Auto-enregistrement clé échoué: HTTP 401"); }));
   EXPECT_EQ(sim.registrations().size(), 1U);
+}
+
+TEST(RegistrationAnswer, SuccessOnlyFromAJsonObjectWithSuccessSet) {
+  const auto answer = [](int status, std::string body) {
+    return net::HttpResponse{status, std::move(body), "application/json"};
+  };
+  EXPECT_TRUE(registration_accepted(answer(200, R"({"success": true})")));
+  EXPECT_FALSE(registration_accepted(answer(201, R"({"success": 0, "error": "x"})")));
+  for (const char* body : {"[true]", "pas du json", ""}) {
+    try {
+      registration_accepted(answer(200, body));
+      ADD_FAILURE() << body;
+    } catch (const BridgeError& e) {
+      EXPECT_STREQ(e.what(), "réponse d'enregistrement qui n'est pas un objet JSON") << body;
+    }
+  }
+  try {
+    registration_accepted(answer(403, std::string(400, 'x')));
+    ADD_FAILURE();
+  } catch (const BridgeError& e) {
+    EXPECT_EQ(std::string(e.what()), "HTTP 403: " + std::string(300, 'x'));
+  }
 }
 
 }  // namespace

@@ -49,6 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
         RepairCase{"CannotRoundTrip", "Ã€ prix Œ ★", "Ã€ prix Œ ★"},
         // Encodes fine but the bytes are not UTF-8 (a lone 0xC3): kept.
         RepairCase{"NotUtf8AfterEncoding", "Ã seul", "Ã seul"},
+        // A zero-width joiner is outside both code pages: no round trip, and
+        // nothing dropped on the way.
+        RepairCase{"IgnorableOutsideTheCodePages", "Ã©\u200Dt", "Ã©\u200Dt"},
         // U+0081 has no Windows-1252 byte; ISO-8859-1 makes "Á" of it.
         RepairCase{"UndefinedCp1252ByteFallsToLatin1", "Ã\xC2\x81", "Á"},
         RepairCase{"ReplacementCharacterKept", "prix \xEF\xBF\xBD 10", "prix \xEF\xBF\xBD 10"}),
