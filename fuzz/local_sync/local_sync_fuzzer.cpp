@@ -130,7 +130,7 @@ struct Fixture {
     scoped.emplace(std::move(layout));
     bridge::local::register_local_sync_writes(tables);
     for (std::size_t i = 0; i < kRoutes.size(); ++i) {
-      if (tables.writes.at(i).endpoint != kRoutes[i].endpoint) fail("route table order changed");
+      if (tables.writes().at(i).endpoint != kRoutes[i].endpoint) fail("route table order changed");
     }
   }
   ~Fixture() {
@@ -175,7 +175,7 @@ void check_built_rows(const Json& payload) {
   }
   if (rows.size() != payload.size()) fail("one row per record expected");
   for (const auto& row : rows) {
-    if (row.size() != mapping.target.columns.size()) fail("row width differs from the columns");
+    if (row.size() != mapping.target().columns.size()) fail("row width differs from the columns");
     if (!row.front().is_number_integer() || row.front().get<std::int64_t>() >= 0) {
       fail("row id is not negative");
     }
@@ -208,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool refused = false;
   try {
     result =
-        fixture.tables.writes[index].handler(fixture.context, "POST", Json{{"payload", payload}});
+        fixture.tables.writes()[index].handler(fixture.context, "POST", Json{{"payload", payload}});
   } catch (const bridge::BridgeError&) {
     refused = true;
   }
