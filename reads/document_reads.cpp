@@ -173,27 +173,6 @@ std::int64_t _count_documents(const SqlAccess& db, const Json& params) {
   return rows.at(0).at("total").get<std::int64_t>();
 }
 
-// `pieces` as a list or as comma-separated text; blanks trimmed, empties dropped.
-std::vector<std::string> requested_pieces(const Json& value) {
-  std::vector<std::string> pieces;
-  const auto keep = [&](std::string_view text) {
-    std::string piece = trim(text);
-    if (!piece.empty()) pieces.push_back(std::move(piece));
-  };
-  if (value.is_array()) {
-    for (const Json& item : value) keep(to_text(item));
-  } else if (!value.is_null()) {
-    const std::string text = to_text(value);
-    std::size_t start = 0;
-    while (start <= text.size()) {
-      const std::size_t comma = std::min(text.find(',', start), text.size());
-      keep(std::string_view(text).substr(start, comma - start));
-      start = comma + 1;
-    }
-  }
-  return pieces;
-}
-
 Json _q_document_piece_preview(const SqlAccess& db, const Json& params) {
   const Json& domaine =
       params.contains("domaine") ? params["domaine"] : member(params, "DO_Domaine");
@@ -208,7 +187,7 @@ Json _q_document_piece_preview(const SqlAccess& db, const Json& params) {
 }  // namespace
 
 Json _q_document_lignes(const SqlAccess& db, const Json& params) {
-  const std::vector<std::string> pieces = requested_pieces(member(params, "pieces"));
+  const std::vector<std::string> pieces = listed_texts(member(params, "pieces"));
   if (pieces.size() > kMaxPieces) {
     throw BridgeError(
         fmt::format("Trop de pièces demandées: {} (maximum {})", pieces.size(), kMaxPieces));

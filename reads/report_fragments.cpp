@@ -46,22 +46,7 @@ void search_number_or_name(sql::Filter& filter, const Json& params, std::string_
 }
 
 std::vector<std::string> text_list(const Json& value, std::string_view key, std::size_t max_items) {
-  std::vector<std::string> items;
-  const auto keep = [&](std::string_view text) {
-    std::string item = trim(text);
-    if (!item.empty()) items.push_back(std::move(item));
-  };
-  if (value.is_array()) {
-    for (const Json& item : value) keep(to_text(item));
-  } else if (!value.is_null()) {
-    const std::string text = to_text(value);
-    std::size_t start = 0;
-    while (start <= text.size()) {
-      const std::size_t comma = std::min(text.find(',', start), text.size());
-      keep(std::string_view(text).substr(start, comma - start));
-      start = comma + 1;
-    }
-  }
+  std::vector<std::string> items = listed_texts(value);
   if (items.size() > max_items) {
     throw BridgeError(
         fmt::format("Trop de valeurs dans {}: {} (maximum {})", key, items.size(), max_items));

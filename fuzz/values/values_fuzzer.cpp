@@ -61,8 +61,7 @@ void check_int(const Json& value) {
     got = bridge::read_int(value);
   } catch (const bridge::BridgeError&) {
   }
-  if (bridge::_safe_int(value, 7) != got.value_or(7))
-    fail("_safe_int differs from read_int");
+  if (bridge::_safe_int(value, 7) != got.value_or(7)) fail("_safe_int differs from read_int");
   if (value.is_string()) {
     if (got != reference_integer(value.get<std::string>())) fail("integer text misread");
   } else if (value.is_boolean()) {

@@ -2,7 +2,6 @@
 
 #include "runtime/core/utf8.hpp"
 
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -184,8 +183,7 @@ std::string printable(std::string_view text) {
     const char32_t c = utf8::next(text, i);
     if (c == utf8::kInvalid) {
       out += "\xEF\xBF\xBD";  // U+FFFD for each invalid sequence
-    } else if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) && c != 0x2028 &&
-               c != 0x2029) {
+    } else if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) && c != 0x2028 && c != 0x2029) {
       out.append(text.substr(start, i - start));
     } else if (c == '\n') {
       out += "\\n";

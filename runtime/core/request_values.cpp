@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace bridge {
 
 namespace {
@@ -36,6 +38,26 @@ std::optional<std::string> text_param(const Json& params, std::string_view key) 
   std::string text = to_text(value);
   if (text.empty()) return std::nullopt;
   return text;
+}
+
+std::vector<std::string> listed_texts(const Json& value) {
+  std::vector<std::string> items;
+  const auto keep = [&](std::string_view text) {
+    std::string item = trim(text);
+    if (!item.empty()) items.push_back(std::move(item));
+  };
+  if (value.is_array()) {
+    for (const Json& item : value) keep(to_text(item));
+  } else if (!value.is_null()) {
+    const std::string text = to_text(value);
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      const std::size_t comma = std::min(text.find(',', start), text.size());
+      keep(std::string_view(text).substr(start, comma - start));
+      start = comma + 1;
+    }
+  }
+  return items;
 }
 
 std::optional<std::string> search_pattern(const Json& params) {

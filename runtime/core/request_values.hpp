@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bridge {
 
@@ -29,6 +30,10 @@ bool given(const Json& value);
 
 // Text of `params[key]`, or nullopt when absent, null or empty.
 std::optional<std::string> text_param(const Json& params, std::string_view key);
+
+// A list of texts given as a JSON list or as one comma-separated text; each
+// item trimmed, empty items dropped. Null gives an empty list.
+std::vector<std::string> listed_texts(const Json& value);
 
 // The bound LIKE pattern "%search%" (the user's own wildcards keep their
 // meaning), or nullopt when `search` is absent or empty.

@@ -50,18 +50,24 @@ SQLRETURN next_driver(SQLHENV environment, SQLUSMALLINT direction, std::string& 
   return ret;
 }
 
-SQLRETURN exec_direct(SQLHSTMT statement, std::string_view sql) {
-  if (sql.size() > static_cast<size_t>(std::numeric_limits<SQLINTEGER>::max())) {
+namespace {
+
+// The statement text's length as ODBC counts it; longer text is refused.
+SQLINTEGER text_length(std::string_view text) {
+  if (text.size() > static_cast<size_t>(std::numeric_limits<SQLINTEGER>::max())) {
     throw BridgeError("requête SQL trop longue");
   }
-  return SQLExecDirect(statement, sql_text(sql), static_cast<SQLINTEGER>(sql.size()));
+  return static_cast<SQLINTEGER>(text.size());
+}
+
+}  // namespace
+
+SQLRETURN exec_direct(SQLHSTMT statement, std::string_view sql) {
+  return SQLExecDirect(statement, sql_text(sql), text_length(sql));
 }
 
 SQLRETURN prepare(SQLHSTMT statement, std::string_view sql) {
-  if (sql.size() > static_cast<size_t>(std::numeric_limits<SQLINTEGER>::max())) {
-    throw BridgeError("requête SQL trop longue");
-  }
-  return SQLPrepare(statement, sql_text(sql), static_cast<SQLINTEGER>(sql.size()));
+  return SQLPrepare(statement, sql_text(sql), text_length(sql));
 }
 
 SQLRETURN describe_column(SQLHSTMT statement, SQLUSMALLINT column, std::string& name,

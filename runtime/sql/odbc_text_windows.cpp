@@ -59,20 +59,26 @@ SQLRETURN next_driver(SQLHENV environment, SQLUSMALLINT direction, std::string& 
   return ret;
 }
 
-SQLRETURN exec_direct(SQLHSTMT statement, std::string_view sql) {
-  std::u16string text = wide(sql);
+namespace {
+
+// The statement text's length as ODBC counts it; longer text is refused.
+SQLINTEGER text_length(const std::u16string& text) {
   if (text.size() > static_cast<size_t>(std::numeric_limits<SQLINTEGER>::max())) {
     throw BridgeError("requête SQL trop longue");
   }
-  return SQLExecDirectW(statement, sql_text(text), static_cast<SQLINTEGER>(text.size()));
+  return static_cast<SQLINTEGER>(text.size());
+}
+
+}  // namespace
+
+SQLRETURN exec_direct(SQLHSTMT statement, std::string_view sql) {
+  std::u16string text = wide(sql);
+  return SQLExecDirectW(statement, sql_text(text), text_length(text));
 }
 
 SQLRETURN prepare(SQLHSTMT statement, std::string_view sql) {
   std::u16string text = wide(sql);
-  if (text.size() > static_cast<size_t>(std::numeric_limits<SQLINTEGER>::max())) {
-    throw BridgeError("requête SQL trop longue");
-  }
-  return SQLPrepareW(statement, sql_text(text), static_cast<SQLINTEGER>(text.size()));
+  return SQLPrepareW(statement, sql_text(text), text_length(text));
 }
 
 SQLRETURN describe_column(SQLHSTMT statement, SQLUSMALLINT column, std::string& name,
