@@ -18,6 +18,7 @@
 #include "writes/catalog_writes.hpp"
 #include "writes/document_headers.hpp"
 #include "writes/document_lines.hpp"
+#include "writes/document_transform.hpp"
 
 namespace bridge {
 
@@ -26,6 +27,7 @@ RouteTables build_route_tables() {
   // Writes, in lookup order (a prefix match takes the first route it extends).
   writes::register_document_header_writes(tables);
   writes::register_document_line_writes(tables);
+  writes::register_document_transform_writes(tables);
   writes::register_catalog_writes(tables);
   local::register_local_sync_writes(tables);
   local::register_gate_pulse(tables);
