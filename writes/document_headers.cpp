@@ -53,6 +53,10 @@ std::string describe(const SqlParam& param) {
           return format_double(value);
         } else if constexpr (std::is_same_v<T, sql::SqlDate>) {
           return datetime_text(value);
+        } else if constexpr (std::is_same_v<T, sql::SqlTimestamp>) {
+          return fmt::format("{} {:02}:{:02}:{:02}.{:06}",
+                             datetime_text(value.date()).substr(0, 10), value.hour(),
+                             value.minute(), value.second(), value.microsecond());
         } else {
           return fmt::format("{}", value);
         }
