@@ -43,7 +43,7 @@ struct Credentials {
 // bridge_config.json as the standalone entry reads it: the first existing
 // copy, not the best-scored one.
 Credentials read_credentials() {
-  Credentials out{bridge::default_vps_url(), "", "", std::nullopt};
+  Credentials out{bridge::default_vps_url(), "", "", std::nullopt, {}};
   out.found_at = bridge::paths::resolve_existing_config_path("bridge_config.json");
   if (!out.found_at) {
     bridge::log::warning(
