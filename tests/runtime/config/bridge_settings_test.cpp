@@ -40,8 +40,8 @@ TEST_F(SettingsTest, MergedSettingsCompleteTheBridgeMap) {
 }
 
 TEST(NetworkSettings, CaFileAndProxyUrl) {
-  const auto full = network_settings(Json::parse(
-      R"({"ca_file": " /etc/telvara/ca.pem ", "proxy_url": " http://proxy:3128 "})"));
+  const auto full = network_settings(
+      Json::parse(R"({"ca_file": " /etc/telvara/ca.pem ", "proxy_url": " http://proxy:3128 "})"));
   ASSERT_TRUE(full.ca_file.has_value());
   EXPECT_EQ(*full.ca_file, fs::path("/etc/telvara/ca.pem"));
   EXPECT_EQ(full.proxy_url, "http://proxy:3128");
