@@ -6,10 +6,10 @@
 // text, nothing else.
 //
 // Counters: rows/s, the frame's size, and the peak resident memory of the
-// process during one request above its resident memory just before it
-// (the platform end reads into a buffer made resident beforehand, so the
-// figure is the bridge's). The ratio of each read to its floor follows the
-// table.
+// process during a benchmark's timed reads above its resident memory before
+// the first of them (the platform end reads into a buffer made resident
+// beforehand, so the figure is the bridge's, or the floor's). The ratio of each read to its floor
+// follows the table.
 //
 //   bridge_large_read_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
@@ -39,6 +39,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -61,24 +62,45 @@ constexpr int kArticles = 50000;
 
 // --- resident memory ------------------------------------------------------------
 
-long status_kb(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::size_t length = std::strlen(field);
-  while (std::getline(status, line)) {
-    if (line.compare(0, length, field) == 0) return std::stol(line.substr(length + 1));
+long resident_kb() {
+  static const long page_kb = sysconf(_SC_PAGESIZE) / 1024;
+  std::ifstream statm("/proc/self/statm");
+  long size = 0;
+  long resident = 0;
+  statm >> size >> resident;
+  return resident * page_kb;
+}
+
+// The highest resident memory seen while it lives, sampled every 200 µs
+// (the kernel's own peak mark is updated lazily), above the figure at its
+// start, taken once the free heap has been given back.
+class PeakSampler {
+ public:
+  PeakSampler() : idle_((malloc_trim(0), resident_kb())), peak_(idle_) {
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        peak_ = std::max(peak_.load(), resident_kb());
+        std::this_thread::sleep_for(200us);
+      }
+    });
   }
-  return 0;
-}
+  ~PeakSampler() { stop(); }
 
-// Resident memory now, with the peak mark reset to it (Linux 4.0 and later).
-long reset_peak_kb() {
-  malloc_trim(0);
-  std::ofstream("/proc/self/clear_refs") << "5";
-  return status_kb("VmRSS");
-}
+  long stop() {
+    if (thread_.joinable()) {
+      stop_ = true;
+      thread_.join();
+      peak_ = std::max(peak_.load(), resident_kb());
+    }
+    return peak_ - idle_;
+  }
 
-long peak_kb() { return status_kb("VmHWM"); }
+ private:
+  long idle_;
+  std::atomic<long> peak_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 // --- the database -----------------------------------------------------------------
 
@@ -255,23 +277,19 @@ void BM_LargeReadBridge(benchmark::State& state) {
   const std::string request = request_frame(rows);
   // One checked exchange outside the timed loop.
   std::size_t bytes = bridge.platform.round_trip(request);
-  const Json answer = bridge.platform.message();
-  const Json& data = bridge::member(answer, "data");
-  if (!bridge::is_set(data, "success") || data["items"].size() != static_cast<std::size_t>(rows)) {
-    state.SkipWithError(("réponse inattendue: " + bridge::dump_log(data).substr(0, 300)).c_str());
-    return;
+  {
+    const Json answer = bridge.platform.message();
+    const Json& data = bridge::member(answer, "data");
+    if (!bridge::is_set(data, "success") ||
+        data["items"].size() != static_cast<std::size_t>(rows)) {
+      state.SkipWithError(("réponse inattendue: " + bridge::dump_log(data).substr(0, 300)).c_str());
+      return;
+    }
   }
-  long peak_above = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    const long idle = reset_peak_kb();
-    state.ResumeTiming();
-    bytes = bridge.platform.round_trip(request);
-    state.PauseTiming();
-    peak_above = std::max(peak_above, peak_kb() - idle);
-    state.ResumeTiming();
-  }
-  report(state, rows, bytes, peak_above);
+  // The peak over every timed read, above the memory held before them.
+  PeakSampler sampler;
+  for (auto _ : state) bytes = bridge.platform.round_trip(request);
+  report(state, rows, bytes, sampler.stop());
 }
 
 // --- the floor ----------------------------------------------------------------------
@@ -345,11 +363,8 @@ void BM_LargeReadFloor(benchmark::State& state) {
   standin::SageTestDatabase& db = database();
   const std::string connection_string = db.connection_string();
   std::size_t bytes = 0;
-  long peak_above = 0;
+  PeakSampler sampler;
   for (auto _ : state) {
-    state.PauseTiming();
-    const long idle = reset_peak_kb();
-    state.ResumeTiming();
     SQLHENV env;
     SQLHDBC dbc;
     SQLHSTMT stmt;
@@ -414,11 +429,8 @@ void BM_LargeReadFloor(benchmark::State& state) {
     if (count != rows) state.SkipWithError("nombre de lignes inattendu");
     bytes = out.size();
     benchmark::DoNotOptimize(out.data());
-    state.PauseTiming();
-    peak_above = std::max(peak_above, peak_kb() - idle);
-    state.ResumeTiming();
   }
-  report(state, rows, bytes, peak_above);
+  report(state, rows, bytes, sampler.stop());
 }
 
 BENCHMARK(BM_LargeReadFloor)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
