@@ -18,6 +18,7 @@
 #include "writes/catalog_writes.hpp"
 #include "writes/document_headers.hpp"
 #include "writes/document_lines.hpp"
+#include "writes/expenses.hpp"
 
 namespace bridge {
 
@@ -27,6 +28,7 @@ RouteTables build_route_tables() {
   writes::register_document_header_writes(tables);
   writes::register_document_line_writes(tables);
   writes::register_catalog_writes(tables);
+  writes::register_expense_writes(tables);
   local::register_local_sync_writes(tables);
   local::register_gate_pulse(tables);
   // Reads, in the order the platform's route list gives them.
@@ -41,6 +43,7 @@ RouteTables build_route_tables() {
   reads::register_pos_reads(tables);
   reads::register_vat_statement_reads(tables);
   reads::register_dashboard_reads(tables);
+  writes::register_expense_reads(tables);
   fne::register_fne_reads(tables);
   local::register_local_reads(tables);
   return tables;
