@@ -167,7 +167,9 @@ std::optional<Analytic> resolve_analytic_account(const sql::SqlAccess& db, const
     analytic.axis = read_int(found.front()["axe"]);
   }
   const Json& axis = member(payload, "dep_axe_analytique");
-  if (given(axis)) analytic.axis = _safe_int(axis, analytic.axis);
+  if (given(axis)) {
+    analytic.axis = smallint_code(_safe_int(axis, analytic.axis), "dep_axe_analytique");
+  }
   const double quantity = figure(member(payload, "dep_quantite_analytique"), kAmountDecimals);
   analytic.quantity = quantity == 0.0 ? 1.0 : quantity;
   return analytic;

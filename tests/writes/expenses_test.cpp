@@ -243,6 +243,8 @@ TEST_F(Expenses, ValidationFailsBeforeAnythingIsWritten) {
       {"POST", expense({{"dep_montant_ttc", "beaucoup"}}), "", nullptr},
       {"PUT", expense({{"dep_mode", "espèces"}}), "DEP0000001", nullptr},
       {"PUT", expense({{"dep_mode", "1.5"}}), "DEP0000001", nullptr},
+      {"POST", expense({{"dep_compte_analytique", "X"}, {"dep_axe_analytique", 70000}}), "",
+       "dep_axe_analytique hors limites: 70000 (attendu entre -32768 et 32767)"},
   };
   for (const auto& c : cases) {
     const std::string error = error_of([&] { depenses(c.method, c.payload, c.record_id); });
@@ -461,6 +463,37 @@ TEST_F(Expenses, WritesAreRefusedOnAReadOnlySourceAndRoutedByPath) {
   EXPECT_EQ(listed["total"], 2);
   EXPECT_EQ(listed["items"][0]["bridge_piece"], "DEP0000009");
   workers.join();
+}
+
+// The demo's expense script on the demo data, which already holds DEP0000001:
+// every step succeeds and the listing shows the balanced piece.
+TEST(ExpensesDemo, TheScriptRunsOnTheDemoData) {
+  const SageFixture sage;
+  boost::asio::thread_pool workers{1};
+  const Json script = Json::parse(read_file(BRIDGE_DEMO_EXPENSES));
+  std::vector<Json> answers;
+  for (const Json& step : script) {
+    RouteTables tables;
+    writes::register_expense_writes(tables);
+    writes::register_expense_reads(tables);
+    answers.push_back(
+        dispatch(std::move(tables), sage.settings, step["endpoint"], step["params"], workers));
+    EXPECT_EQ(answers.back()["success"], true) << step["title"] << ": " << answers.back();
+  }
+  workers.join();
+  ASSERT_EQ(answers.size(), 4U);
+  EXPECT_EQ(answers[0]["data"], (Json{{"created", "DEP0000002"}, {"bridge_piece", "DEP0000002"}}));
+  const Json& created = answers[1]["items"].at(0);
+  EXPECT_EQ(answers[1]["total"], 2);
+  EXPECT_EQ(created["bridge_piece"], "DEP0000002");
+  EXPECT_EQ(created["dep_compte"], "605100");
+  EXPECT_EQ(created["dep_montant"], "42000.000000");
+  EXPECT_EQ(created["dep_tva"], "7560.000000");
+  EXPECT_EQ(created["dep_montant_ttc"], "49560.000000");
+  EXPECT_EQ(answers[2]["data"], (Json{{"updated", "DEP0000002"}, {"bridge_piece", "DEP0000002"}}));
+  EXPECT_EQ(answers[3]["total"], 1);
+  EXPECT_EQ(answers[3]["items"].at(0)["dep_montant_ttc"], "53100.000000");
+  EXPECT_EQ(answers[3]["items"].at(0)["dep_compte_analytique"], "ADMIN");
 }
 
 }  // namespace
