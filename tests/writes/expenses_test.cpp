@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 #include <boost/asio/thread_pool.hpp>
 
+#include <algorithm>
 #include <future>
-#include <thread>
 
 namespace bridge::test {
 namespace {
