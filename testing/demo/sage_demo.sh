@@ -10,7 +10,7 @@
 # the stand-in driver with unixODBC in <work-dir>/odbc, creates the database
 # DEMO_SAGE from testing/sage_schema.sql and testing/sage_demo_data.sql, writes
 # the local demo files, then runs the request files of testing/demo/reads,
-# writes, fne and local, each through a fresh platform-sim and
+# writes, transform, expenses, fne and local, each through a fresh platform-sim and
 # telvara-bridge-client, and one replication cycle into DEMO_SAGE_REPLICA. It
 # fails when a request gets no answer or a failure envelope, or when the cycle
 # does not end.
