@@ -35,6 +35,7 @@ struct Credentials {
   std::string company_id;
   std::string api_key;
   std::optional<std::filesystem::path> found_at;
+  std::chrono::milliseconds send_timeout = bridge::send_timeout_setting(Json::object());
 };
 
 // bridge_config.json as the standalone entry reads it: the first existing
@@ -66,6 +67,7 @@ Credentials read_credentials() {
   if (config.contains("vps_url")) out.vps_url = bridge::to_text(config["vps_url"]);
   out.company_id = bridge::to_text(bridge::member(config, "company_id"));
   out.api_key = bridge::to_text(bridge::member(config, "api_key"));
+  out.send_timeout = bridge::send_timeout_setting(config);
   return out;
 }
 
@@ -169,6 +171,7 @@ int run_session(const Credentials& c) {
   asio::io_context io;
   bridge::BridgeWebSocketClient::Options options;
   options.replication = bridge::replication::replication_task_factory();
+  options.timing.send_timeout = c.send_timeout;
   bridge::BridgeWebSocketClient client(io.get_executor(), c.vps_url, c.company_id, c.api_key,
                                        bridge::build_route_tables(), std::move(options));
   asio::signal_set signals(io, SIGINT, SIGTERM);

@@ -134,6 +134,7 @@ asio::awaitable<void> BridgeWebSocketClient::connect_and_listen() {
     running = true;
     log::success("✅ Connecté au VPS !");
     asio::co_spawn(executor_, send_heartbeat(link), asio::detached);
+    asio::co_spawn(executor_, watch_link(link, options_.timing), asio::detached);
     co_await serve(link);
   } catch (...) {
     failure = std::current_exception();
@@ -144,6 +145,7 @@ asio::awaitable<void> BridgeWebSocketClient::connect_and_listen() {
   if (link) {
     link->alive = false;
     link->heartbeat_timer.cancel();
+    link->watch_timer.cancel();
   }
   if (link_ == link) link_.reset();
   if (!failure) co_return;
@@ -162,6 +164,8 @@ asio::awaitable<void> BridgeWebSocketClient::connect_and_listen() {
   } catch (const std::exception& e) {
     text = e.what();
   }
+  // The transport's own error only tells that the socket was cut.
+  if (link && !link->lost.empty()) text = link->lost;
   text = safe_text(std::move(text));
   log::error("❌ Erreur connexion WebSocket: {}", text);
   if (refused) throw HandshakeRejected(status, text);
@@ -172,6 +176,7 @@ asio::awaitable<void> BridgeWebSocketClient::serve(std::shared_ptr<Link> link) {
   for (;;) {
     std::string frame;
     boost::system::error_code ec;
+    link->listen();
     try {
       frame = co_await link->read();
     } catch (const boost::system::system_error& e) {
@@ -192,7 +197,9 @@ asio::awaitable<void> BridgeWebSocketClient::serve(std::shared_ptr<Link> link) {
     Json message = parse_bounded(frame, "request_id", raw_id);
     if (!message.is_object()) throw BridgeError("message reçu qui n'est pas un objet JSON");
     const Json& type = member(message, "type");
-    if (!type.is_string() || type.get<std::string>() != "request") continue;  // heartbeat_ack, ...
+    const std::string kind = type.is_string() ? type.get<std::string>() : std::string();
+    link->heard(kind == "heartbeat_ack");
+    if (kind != "request") continue;  // heartbeat_ack, ...
 
     Json request_id = member(message, "request_id");
     Json envelope = co_await dispatcher_.handle_request(std::move(message));
@@ -309,7 +316,7 @@ void BridgeWebSocketClient::request_stop() {
   asio::post(executor_, [this] {
     pause_timer_.cancel();
     if (_replication_task) _replication_task->stop();
-    if (link_) link_->close();
+    if (link_) link_->shut(options_.timing.close_timeout);
   });
 }
 
