@@ -174,6 +174,9 @@ asio::awaitable<void> BridgeWebSocketClient::connect_and_listen() {
 
 asio::awaitable<void> BridgeWebSocketClient::serve(std::shared_ptr<Link> link) {
   for (;;) {
+    // Once our close has started, it reads what is left until the platform's
+    // answer; a read of ours would wait for the close and the close for it.
+    if (link->closing()) co_return;
     std::string frame;
     boost::system::error_code ec;
     link->listen();
@@ -220,7 +223,8 @@ asio::awaitable<void> BridgeWebSocketClient::send_heartbeat(std::shared_ptr<Link
     try {
       co_await link->send(dump_frame(heartbeat));
     } catch (const std::exception& e) {
-      log::warning("Heartbeat failed: {}", safe_text(e.what()));
+      // A link we cut ourselves has been reported already.
+      if (link->lost.empty()) log::warning("Heartbeat failed: {}", safe_text(e.what()));
       wait = options_.timing.heartbeat_retry;
     }
     if (!link->alive) break;

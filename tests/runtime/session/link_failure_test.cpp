@@ -56,7 +56,7 @@ int bridge_socket(unsigned short sim_port) {
 // The platform has read the heartbeat sent at connect, stops reading and asks
 // for the big answer; returns once the bridge has started sending it.
 void ask_big_answer_and_stop_reading(PlatformSim& sim) {
-  ASSERT_TRUE(PlatformSim::wait_until([&] { return heartbeats_on(sim, 1) == 1; }));
+  ASSERT_TRUE(PlatformSim::wait_until([&] { return heartbeats_on(sim, 1) >= 1; }));
   const auto before = sim.received_bytes();
   sim.stop_reading();
   sim.send_request("gros", "test/big");
@@ -151,6 +151,7 @@ TEST_F(LinkFailureTest, SendWithoutProgressEndsTheLinkAfterTheSendTimeout) {
   PlatformSim sim(known_key());
   auto timing = fast_timing();
   timing.send_timeout = 200ms;
+  timing.heartbeat_interval = 50ms;  // heartbeats queue behind the stalled answer
   RunningBridge bridge(sim.url(), kCompany, big_answer_routes(), timing);
   const auto asked = std::chrono::steady_clock::now();
   ask_big_answer_and_stop_reading(sim);
@@ -160,6 +161,7 @@ TEST_F(LinkFailureTest, SendWithoutProgressEndsTheLinkAfterTheSendTimeout) {
       capture_.contains("⚠️ Connexion au VPS coupée: envoi vers le VPS bloqué depuis 200 ms"))
       << capture_.text();
   EXPECT_TRUE(capture_.contains("Reconnexion dans 5 secondes..."));
+  EXPECT_FALSE(capture_.contains("Heartbeat failed")) << capture_.text();
 }
 
 // Neither the close handshake nor the stalled answer hold the stop back.
