@@ -38,6 +38,7 @@ struct Credentials {
   std::string api_key;
   std::optional<std::filesystem::path> found_at;
   bridge::NetworkSettings network;
+  std::chrono::milliseconds send_timeout = bridge::send_timeout_setting(Json::object());
 };
 
 // bridge_config.json as the standalone entry reads it: the first existing
@@ -70,6 +71,7 @@ Credentials read_credentials() {
   out.company_id = bridge::to_text(bridge::member(config, "company_id"));
   out.api_key = bridge::to_text(bridge::member(config, "api_key"));
   out.network = bridge::network_settings(config);
+  out.send_timeout = bridge::send_timeout_setting(config);
   return out;
 }
 
@@ -140,6 +142,7 @@ int run_session(const Credentials& c) {
   bridge::BridgeWebSocketClient::Options options;
   options.replication = bridge::replication::replication_task_factory();
   options.extra_ca_file = c.network.ca_file;
+  options.timing.send_timeout = c.send_timeout;
   bridge::BridgeWebSocketClient client(io.get_executor(), c.vps_url, c.company_id, c.api_key,
                                        bridge::build_route_tables(), std::move(options));
   asio::signal_set signals(io, SIGINT, SIGTERM);

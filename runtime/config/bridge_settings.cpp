@@ -146,4 +146,20 @@ NetworkSettings network_settings(const Json& bridge_config) {
   return out;
 }
 
+std::chrono::milliseconds send_timeout_setting(const Json& bridge_config) {
+  constexpr std::chrono::seconds kDefault{60};
+  const Json& value = member(bridge_config, "send_timeout_seconds");
+  if (value.is_null()) return kDefault;
+  std::int64_t seconds = 0;
+  try {
+    seconds = read_int(value);
+  } catch (const BridgeError&) {
+  }
+  if (seconds >= 1 && seconds <= 86400) return std::chrono::seconds(seconds);
+  log::warning(
+      "⚠️ bridge_config.json: send_timeout_seconds doit être un nombre entier de secondes "
+      "entre 1 et 86400; 60 s utilisées");
+  return kDefault;
+}
+
 }  // namespace bridge

@@ -6,6 +6,7 @@
 #include "runtime/config/client_settings.hpp"
 #include "runtime/core/json.hpp"
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -39,5 +40,11 @@ struct NetworkSettings {
   std::string proxy_url;
 };
 NetworkSettings network_settings(const Json& bridge_config);
+
+// bridge_config.json's `send_timeout_seconds`: how long a send to the
+// platform may make no progress before the connection is given up. 60 s when
+// absent; a value that is no whole number from 1 to 86400 gives 60 s and a
+// warning.
+std::chrono::milliseconds send_timeout_setting(const Json& bridge_config);
 
 }  // namespace bridge

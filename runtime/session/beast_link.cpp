@@ -11,6 +11,12 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include <algorithm>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 namespace bridge {
 
 namespace asio = boost::asio;
@@ -20,6 +26,23 @@ using tcp = asio::ip::tcp;
 using asio::use_awaitable;
 
 namespace {
+
+// A frame leaves in parts of this size, each one progress for the watchdog.
+constexpr std::size_t kWritePart = 64 * 1024;
+
+// Keep-alive probes after 30 s without traffic, then every 10 s: a link whose
+// other end vanished fails after about a minute instead of hours. Best effort:
+// a system that refuses the settings keeps its own.
+void keep_alive(tcp::socket& socket) {
+  boost::system::error_code ignored;
+  socket.set_option(asio::socket_base::keep_alive(true), ignored);
+  const int idle = 30;
+  const int interval = 10;
+  const int count = 3;
+  setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+  setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+  setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+}
 
 template <typename NextLayer>
 class WsLink final : public BridgeWebSocketClient::Link {
@@ -69,6 +92,10 @@ class WsLink final : public BridgeWebSocketClient::Link {
     // The close handshake waits at most close_timeout.
     ws_.set_option(websocket::stream_base::timeout{timing.close_timeout,
                                                    websocket::stream_base::none(), false});
+    ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
+      if (kind == websocket::frame_type::close) close_received_ = true;
+    });
+    keep_alive(tcp_layer.socket());
     opened = true;
   }
 
@@ -80,7 +107,14 @@ class WsLink final : public BridgeWebSocketClient::Link {
 
   asio::awaitable<void> write_text(const std::string& frame) override {
     ws_.text(true);
-    co_await ws_.async_write(asio::buffer(frame), use_awaitable);
+    std::size_t sent = 0;
+    do {
+      const std::size_t part = std::min(kWritePart, frame.size() - sent);
+      const bool last = sent + part == frame.size();
+      co_await ws_.async_write_some(last, asio::buffer(frame.data() + sent, part), use_awaitable);
+      sent += part;
+      note_progress();
+    } while (sent < frame.size());
   }
 
   void close() override {
@@ -97,10 +131,18 @@ class WsLink final : public BridgeWebSocketClient::Link {
                     [keep = shared_from_this()](const boost::system::error_code&) {});
   }
 
+  void abort() override {
+    resolver_.cancel();
+    boost::system::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().close(ignored);
+  }
+
   bool closing() const override { return closing_; }
 
+  // A platform that drops the connection right after its close frame makes
+  // our answer fail (reset, broken pipe): the close was still its choice.
   bool closed_by_peer(const boost::system::error_code& ec) const override {
-    return ec == websocket::error::closed;
+    return ec == websocket::error::closed || (ec && close_received_);
   }
 
   int close_code() const override { return ws_.reason().code; }
@@ -115,6 +157,7 @@ class WsLink final : public BridgeWebSocketClient::Link {
   std::shared_ptr<asio::ssl::context> tls_;  // outlives the stream using it
   websocket::stream<NextLayer> ws_;
   bool closing_ = false;
+  bool close_received_ = false;  // the platform's close frame has arrived
 };
 
 }  // namespace

@@ -143,6 +143,7 @@ asio::awaitable<void> BridgeWebSocketClient::connect_and_listen() {
     running = true;
     log::success("✅ Connecté au VPS !");
     asio::co_spawn(executor_, send_heartbeat(link), asio::detached);
+    asio::co_spawn(executor_, watch_link(link, options_.timing), asio::detached);
     co_await serve(link);
   } catch (...) {
     failure = std::current_exception();
@@ -153,6 +154,7 @@ asio::awaitable<void> BridgeWebSocketClient::connect_and_listen() {
   if (link) {
     link->alive = false;
     link->heartbeat_timer.cancel();
+    link->watch_timer.cancel();
   }
   if (link_ == link) link_.reset();
   if (!failure) co_return;
@@ -171,6 +173,8 @@ asio::awaitable<void> BridgeWebSocketClient::connect_and_listen() {
   } catch (const std::exception& e) {
     text = e.what();
   }
+  // The transport's own error only tells that the socket was cut.
+  if (link && !link->lost.empty()) text = link->lost;
   text = safe_text(std::move(text));
   log::error("❌ Erreur connexion WebSocket: {}", text);
   if (refused) throw HandshakeRejected(status, text);
@@ -179,8 +183,12 @@ asio::awaitable<void> BridgeWebSocketClient::connect_and_listen() {
 
 asio::awaitable<void> BridgeWebSocketClient::serve(std::shared_ptr<Link> link) {
   for (;;) {
+    // Once our close has started, it reads what is left until the platform's
+    // answer; a read of ours would wait for the close and the close for it.
+    if (link->closing()) co_return;
     std::string frame;
     boost::system::error_code ec;
+    link->listen();
     try {
       frame = co_await link->read();
     } catch (const boost::system::system_error& e) {
@@ -201,7 +209,9 @@ asio::awaitable<void> BridgeWebSocketClient::serve(std::shared_ptr<Link> link) {
     Json message = parse_bounded(frame, "request_id", raw_id);
     if (!message.is_object()) throw BridgeError("message reçu qui n'est pas un objet JSON");
     const Json& type = member(message, "type");
-    if (!type.is_string() || type.get<std::string>() != "request") continue;  // heartbeat_ack, ...
+    const std::string kind = type.is_string() ? type.get<std::string>() : std::string();
+    link->heard(kind == "heartbeat_ack");
+    if (kind != "request") continue;  // heartbeat_ack, ...
 
     Json request_id = member(message, "request_id");
     std::string response;
@@ -226,7 +236,8 @@ asio::awaitable<void> BridgeWebSocketClient::send_heartbeat(std::shared_ptr<Link
     try {
       co_await link->send(dump_frame(heartbeat));
     } catch (const std::exception& e) {
-      log::warning("Heartbeat failed: {}", safe_text(e.what()));
+      // A link we cut ourselves has been reported already.
+      if (link->lost.empty()) log::warning("Heartbeat failed: {}", safe_text(e.what()));
       wait = options_.timing.heartbeat_retry;
     }
     if (!link->alive) break;
@@ -322,7 +333,7 @@ void BridgeWebSocketClient::request_stop() {
   asio::post(executor_, [this] {
     pause_timer_.cancel();
     if (_replication_task) _replication_task->stop();
-    if (link_) link_->close();
+    if (link_) link_->shut(options_.timing.close_timeout);
   });
 }
 

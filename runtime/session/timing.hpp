@@ -13,6 +13,8 @@ struct SessionTiming {
   std::chrono::milliseconds registration_timeout{10000};
   std::chrono::milliseconds close_timeout{10000};
   std::chrono::milliseconds handshake_timeout{30000};
+  // A send that makes no progress for this long ends the connection.
+  std::chrono::milliseconds send_timeout{60000};
 };
 
 }  // namespace bridge

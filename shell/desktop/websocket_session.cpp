@@ -14,12 +14,18 @@ namespace {
 
 namespace asio = boost::asio;
 
+BridgeWebSocketClient::Options with_settings(BridgeWebSocketClient::Options options,
+                                             const Json& settings) {
+  options.timing.send_timeout = send_timeout_setting(settings);
+  return options;
+}
+
 class WebSocketSession : public BridgeSession {
  public:
   WebSocketSession(const Json& settings, RouteTables routes, BridgeWebSocketClient::Options options)
       : client_(io_.get_executor(), to_text(member(settings, "vps_url")),
                 to_text(member(settings, "company_id")), to_text(member(settings, "api_key")),
-                std::move(routes), std::move(options)) {}
+                std::move(routes), with_settings(std::move(options), settings)) {}
 
   void run() override {
     auto done = asio::co_spawn(io_, client_.run_forever(), asio::use_future);

@@ -6,7 +6,9 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
@@ -16,6 +18,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 #endif
 
+#include <array>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -53,7 +56,12 @@ struct Connection {
   virtual ~Connection() = default;
   virtual void send(std::string frame, bool binary) = 0;
   virtual void close(int code) = 0;
+  virtual void close_eagerly(int code) = 0;
+  virtual void stop_reading() = 0;
 };
+
+// A read takes at most this much of a message at a time.
+constexpr std::size_t kReadPart = 64 * 1024;
 
 }  // namespace
 
@@ -75,13 +83,17 @@ struct PlatformSim::Impl {
   int connections = 0;
   int refusals = 0;
   int open = 0;
+  std::size_t received_bytes = 0;
   std::shared_ptr<Connection> current;  // sim thread only
 
   template <typename Stream>
   class WsConnection final : public Connection,
                              public std::enable_shared_from_this<WsConnection<Stream>> {
    public:
-    WsConnection(Impl& impl, Stream stream) : impl_(impl), ws_(std::move(stream)) {}
+    WsConnection(Impl& impl, Stream stream)
+        : impl_(impl), ws_(std::move(stream)), never_(ws_.get_executor()) {
+      never_.expires_at(asio::steady_timer::time_point::max());
+    }
 
     asio::awaitable<void> accept(http::request<http::string_body> upgrade) {
       co_await ws_.async_accept(upgrade, use_awaitable);
@@ -92,7 +104,17 @@ struct PlatformSim::Impl {
       for (;;) {
         beast::flat_buffer buffer;
         boost::system::error_code ec;
-        co_await ws_.async_read(buffer, asio::redirect_error(use_awaitable, ec));
+        // In parts, so that stop_reading() takes effect within a message.
+        do {
+          if (!reading_) {
+            co_await never_.async_wait(asio::redirect_error(use_awaitable, ec));
+            co_return;
+          }
+          const std::size_t n = co_await ws_.async_read_some(
+              buffer, kReadPart, asio::redirect_error(use_awaitable, ec));
+          const std::lock_guard lock(impl_.mutex);
+          impl_.received_bytes += n;
+        } while (!ec && !ws_.is_message_done());
         if (ec) break;
         const std::string text = beast::buffers_to_string(buffer.data());
         Json message;
@@ -105,7 +127,8 @@ struct PlatformSim::Impl {
           const std::lock_guard lock(impl_.mutex);
           impl_.received.push_back({message, text, std::chrono::steady_clock::now(), number});
         }
-        if (message.is_object() && message.value("type", "") == "heartbeat") {
+        if (impl_.options.ack_heartbeats && message.is_object() &&
+            message.value("type", "") == "heartbeat") {
           send(dump_frame(Json{{"type", "heartbeat_ack"}}), false);
         }
       }
@@ -117,12 +140,22 @@ struct PlatformSim::Impl {
 
     // Queued like a frame: Beast runs one write-side operation at a time.
     void close(int code) override { push(Outgoing{{}, false, code}); }
+    void close_eagerly(int code) override { push(Outgoing{{}, false, code, true}); }
+
+    void stop_reading() override {
+      reading_ = false;
+      // No more room on our side: the bridge's writes stall sooner.
+      boost::system::error_code ignored;
+      beast::get_lowest_layer(ws_).socket().set_option(asio::socket_base::receive_buffer_size(4096),
+                                                       ignored);
+    }
 
    private:
     struct Outgoing {
       std::string frame;
       bool binary = false;
       int close_code = 0;  // not 0: a close frame instead of a message
+      bool eager = false;  // the close frame, then a reset without waiting
     };
 
     void push(Outgoing out) {
@@ -138,6 +171,26 @@ struct PlatformSim::Impl {
         if (!self->queue_.empty()) self->write_next();
       };
       Outgoing& next = queue_.front();
+      if (next.eager) {
+        // An unmasked close frame written past the WebSocket layer, which
+        // would otherwise wait for the bridge's answer. Without delay: the
+        // reset drops what is still queued.
+        boost::system::error_code ignored;
+        beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
+        const auto code = static_cast<unsigned>(next.close_code);
+        auto frame = std::make_shared<std::array<unsigned char, 4>>(std::array<unsigned char, 4>{
+            0x88, 0x02, static_cast<unsigned char>(code >> 8U), static_cast<unsigned char>(code)});
+        asio::async_write(ws_.next_layer(), asio::buffer(*frame),
+                          [done, frame, self = this->shared_from_this()](
+                              const boost::system::error_code& ec, std::size_t) mutable {
+                            auto& socket = beast::get_lowest_layer(self->ws_).socket();
+                            boost::system::error_code ignored;
+                            socket.set_option(asio::socket_base::linger(true, 0), ignored);
+                            socket.close(ignored);
+                            done(ec);
+                          });
+        return;
+      }
       if (next.close_code != 0) {
         ws_.async_close(static_cast<websocket::close_code>(next.close_code),
                         [done](const boost::system::error_code& ec) mutable { done(ec); });
@@ -150,6 +203,8 @@ struct PlatformSim::Impl {
     Impl& impl_;
     websocket::stream<Stream> ws_;
     std::deque<Outgoing> queue_;
+    bool reading_ = true;
+    asio::steady_timer never_;  // where a connection that stopped reading waits
   };
 
   template <typename Stream>
@@ -310,6 +365,14 @@ void PlatformSim::close_connection(int code) {
   impl_->post([code](Connection& c) { c.close(code); });
 }
 
+void PlatformSim::close_eagerly(int code) {
+  impl_->post([code](Connection& c) { c.close_eagerly(code); });
+}
+
+void PlatformSim::stop_reading() {
+  impl_->post([](Connection& c) { c.stop_reading(); });
+}
+
 void PlatformSim::set_key_accepted(bool accepted) {
   const std::lock_guard lock(impl_->mutex);
   impl_->key_accepted = accepted;
@@ -346,6 +409,11 @@ int PlatformSim::refusals() const {
 int PlatformSim::open_connections() const {
   const std::lock_guard lock(impl_->mutex);
   return impl_->open;
+}
+
+std::size_t PlatformSim::received_bytes() const {
+  const std::lock_guard lock(impl_->mutex);
+  return impl_->received_bytes;
 }
 
 bool PlatformSim::wait_until(const std::function<bool()>& condition,

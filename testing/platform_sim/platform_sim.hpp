@@ -26,6 +26,7 @@ struct SimOptions {
   int register_status = 200;  // answer of /api/v1/bridge/register-key
   Json register_answer = Json{{"success", true}};
   bool accept_key_on_registration = true;  // a successful registration accepts the key
+  bool ack_heartbeats = true;              // false: heartbeats go unanswered
   std::optional<SimTls> tls;
 };
 
@@ -58,6 +59,13 @@ class PlatformSim {
   void send_text(std::string frame);
   void send_binary(std::string frame);
   void close_connection(int code);
+  // Sends a close frame with `code` and resets the TCP connection at once,
+  // without waiting for the bridge's answer (a platform that closes eagerly).
+  void close_eagerly(int code);
+  // The latest connection reads nothing more, so heartbeats go unanswered and
+  // the bridge's writes back up once the socket buffers are full. A read in
+  // progress ends after its current part (at most 64 KiB).
+  void stop_reading();
   void set_key_accepted(bool accepted);
 
   std::vector<Received> received() const;
@@ -66,6 +74,7 @@ class PlatformSim {
   int connections() const;                  // accepted WebSocket connections
   int refusals() const;                     // refused opening handshakes
   int open_connections() const;
+  std::size_t received_bytes() const;  // message bytes read, partial messages included
 
   // Polls `condition` until it holds or `timeout` passes; returns whether it held.
   static bool wait_until(const std::function<bool()>& condition,

@@ -165,6 +165,28 @@ TEST_F(SettingsTest, ReplicationInterval) {
   EXPECT_THROW(load_client_settings(), BridgeError);
 }
 
+TEST_F(SettingsTest, SendTimeout) {
+  using std::chrono::seconds;
+  struct Case {
+    Json value;
+    seconds expected;
+    bool warned;
+  };
+  const Case cases[] = {{nullptr, seconds(60), false},  {120, seconds(120), false},
+                        {"15", seconds(15), false},     {1, seconds(1), false},
+                        {86400, seconds(86400), false}, {0, seconds(60), true},
+                        {-5, seconds(60), true},        {86401, seconds(60), true},
+                        {"douze", seconds(60), true},   {Json::array(), seconds(60), true}};
+  for (const auto& c : cases) {
+    log::Capture capture;
+    EXPECT_EQ(send_timeout_setting(Json{{"send_timeout_seconds", c.value}}), c.expected)
+        << c.value.dump();
+    EXPECT_EQ(capture.contains("send_timeout_seconds doit être un nombre entier"), c.warned)
+        << c.value.dump();
+  }
+  EXPECT_EQ(send_timeout_setting(Json::object()), seconds(60));
+}
+
 TEST_F(SettingsTest, ReplicationTargetNamingThePrimaryIsCorrected) {
   const Json config = Json::parse(R"({
     "server": "SRV\\SAGE", "database": "BIJOU",
