@@ -4,6 +4,7 @@
 #include "runtime/core/frame_text.hpp"
 #include "runtime/core/log.hpp"
 #include "runtime/net/http_client.hpp"
+#include "runtime/net/proxy.hpp"
 #include "runtime/net/url.hpp"
 #include "runtime/session/link.hpp"
 
@@ -160,12 +161,17 @@ asio::awaitable<void> BridgeWebSocketClient::connect_and_listen() {
   if (!failure) co_return;
 
   bool refused = false;
+  bool proxy_refused = false;
   int status = 0;
   std::string text;
   try {
     std::rethrow_exception(failure);
   } catch (const HandshakeRejected& e) {
     refused = true;
+    status = e.status();
+    text = e.what();
+  } catch (const net::ProxyError& e) {
+    proxy_refused = true;
     status = e.status();
     text = e.what();
   } catch (const boost::system::system_error& e) {
@@ -178,6 +184,7 @@ asio::awaitable<void> BridgeWebSocketClient::connect_and_listen() {
   text = safe_text(std::move(text));
   log::error("❌ Erreur connexion WebSocket: {}", text);
   if (refused) throw HandshakeRejected(status, text);
+  if (proxy_refused) throw net::ProxyError(status, text);
   throw BridgeError(text);
 }
 
@@ -295,6 +302,7 @@ asio::awaitable<void> BridgeWebSocketClient::run_forever() {
   int rejections = 0;
   while (!_stop_requested) {
     bool refused = false;
+    bool proxy_refused = false;
     std::string text;
     try {
       co_await connect_and_listen();
@@ -303,12 +311,16 @@ asio::awaitable<void> BridgeWebSocketClient::run_forever() {
     } catch (const HandshakeRejected& e) {
       refused = true;
       text = e.what();
+    } catch (const net::ProxyError& e) {
+      // The proxy's own refusal (its "HTTP 403" included) says nothing of the key.
+      proxy_refused = true;
+      text = e.what();
     } catch (const std::exception& e) {
       text = e.what();
     }
     if (_stop_requested) break;
 
-    if (is_rejection(refused, text)) {
+    if (!proxy_refused && is_rejection(refused, text)) {
       ++rejections;
       if (rejections == 1) {
         log::warning("⚠️ Clé API rejetée (403) — tentative d'auto-enregistrement...");

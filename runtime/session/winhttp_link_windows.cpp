@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <boost/asio/error.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -18,6 +19,9 @@ namespace {
 
 namespace asio = boost::asio;
 namespace winhttp = net::winhttp;
+
+// A frame leaves in parts of this size, each one progress for the watchdog.
+constexpr std::size_t kWritePart = 64 * 1024;
 
 [[noreturn]] void fail(DWORD code) {
   throw boost::system::system_error(static_cast<int>(code), winhttp::error_category());
@@ -109,14 +113,33 @@ class WinHttpLink final : public BridgeWebSocketClient::Link {
   }
 
   asio::awaitable<void> write_text(const std::string& frame) override {
-    std::function<int()> work = [handles = handles_, frame] {
+    // In parts, so the watchdog sees a large answer progress on a slow link;
+    // the progress is noted on the session's executor.
+    std::function<int()> work = [handles = handles_, frame, self = weak_from_this(),
+                                 executor = write_turn.get_executor()] {
       const std::lock_guard turn(handles->sending);
-      HINTERNET socket = handles->socket();
-      if (socket == nullptr) fail(ERROR_WINHTTP_OPERATION_CANCELLED);
-      const DWORD rc =
-          WinHttpWebSocketSend(socket, WINHTTP_WEB_SOCKET_UTF8_MESSAGE_BUFFER_TYPE,
-                               const_cast<char*>(frame.data()), static_cast<DWORD>(frame.size()));
-      if (rc != NO_ERROR) fail(rc);
+      std::size_t offset = 0;
+      do {
+        HINTERNET socket = handles->socket();
+        if (socket == nullptr) fail(ERROR_WINHTTP_OPERATION_CANCELLED);
+        std::size_t size = std::min(kWritePart, frame.size() - offset);
+        // A part never ends inside a UTF-8 sequence.
+        while (offset + size < frame.size() &&
+               (static_cast<unsigned char>(frame[offset + size]) & 0xC0) == 0x80) {
+          --size;
+        }
+        const bool last = offset + size == frame.size();
+        const DWORD rc = WinHttpWebSocketSend(socket,
+                                              last ? WINHTTP_WEB_SOCKET_UTF8_MESSAGE_BUFFER_TYPE
+                                                   : WINHTTP_WEB_SOCKET_UTF8_FRAGMENT_BUFFER_TYPE,
+                                              const_cast<char*>(frame.data() + offset),
+                                              static_cast<DWORD>(size));
+        if (rc != NO_ERROR) fail(rc);
+        offset += size;
+        asio::post(executor, [self] {
+          if (const auto link = self.lock()) link->note_progress();
+        });
+      } while (offset < frame.size());
       return 0;
     };
     co_await winhttp::offload<int>(writer_, std::move(work), handles_->calls);
@@ -145,9 +168,13 @@ class WinHttpLink final : public BridgeWebSocketClient::Link {
 
   bool closing() const override { return state_->closing; }
 
-  bool closed_by_peer(const boost::system::error_code& ec) const override {
-    return ec == asio::error::eof && state_->peer_closed;
+  // Whatever the read's error: the transport may fail while answering the
+  // platform's close frame.
+  bool closed_by_peer(const boost::system::error_code&) const override {
+    return state_->peer_closed;
   }
+
+  void abort() override { handles_->abort(); }
 
   int close_code() const override { return state_->close_code; }
 

@@ -51,6 +51,8 @@ class ProxyConnectionTest : public ::testing::Test {
     EXPECT_TRUE(capture_.contains("❌ Erreur connexion WebSocket: " + verdict)) << capture_.text();
     EXPECT_EQ(sim_->connections(), 0);
     EXPECT_TRUE(sim_->registrations().empty());
+    // A proxy's refusal is no verdict on the key: no registration is tried.
+    EXPECT_FALSE(capture_.contains("Clé API rejetée")) << capture_.text();
     EXPECT_FALSE(capture_.contains(kProxyPassword)) << capture_.text();
     EXPECT_FALSE(capture_.contains(kKey)) << capture_.text();
   }
