@@ -74,13 +74,16 @@ TEST(WinHttpOffloadTest, AbortResumesTheAwaitingCoroutineWhileTheCallIsStillBloc
   EXPECT_EQ(call_ended.wait_for(5s), std::future_status::ready);
 }
 
-// Heartbeats leave every millisecond, each answered, while the platform
-// closes, and the bridge stops while a large response is leaving: the close
-// frames of both sides meet frames in flight. Two frames sent at once over
-// one WinHTTP socket corrupt each other (and, under Wine, one of the sends
-// may never end).
+// Heartbeats leave every millisecond while the platform closes, and the
+// bridge stops while a large response is leaving: the close frames of both
+// sides meet frames in flight. Two frames sent at once over one WinHTTP socket
+// corrupt each other (and, under Wine, one of the sends may never end). The
+// heartbeats go unanswered: answered, they would arm the silence watchdog,
+// whose window is three of these 1 ms intervals.
 TEST(WinHttpLinkTest, ClosesFromEitherSideWhileFramesAreLeaving) {
-  PlatformSim sim(known_key());
+  auto options = known_key();
+  options.ack_heartbeats = false;
+  PlatformSim sim(options);
   auto timing = fast_timing();
   timing.heartbeat_interval = 1ms;
   RouteTables routes;
