@@ -1,20 +1,19 @@
 #pragma once
 
 // An HTTP answer read from the fuzz input with the HTTP clients' own reader
-// (Beast's parser, then take_answer) on an in-memory stream: the bytes come
-// in reads of at most `chunk` bytes, then the end of the stream, as from a
-// peer that sent them and closed. No socket, so an input costs microseconds.
+// (read_answer, then take_answer) on Beast's in-memory test stream: the
+// bytes come in reads of at most `chunk` bytes, then the end of the stream,
+// as from a peer that sent them and closed. No socket, so an input costs
+// microseconds.
 
 #include "fuzz/common/fuzz_check.hpp"
 #include "runtime/net/http_answer.hpp"
 
-#include <boost/asio/buffer.hpp>
-#include <boost/asio/error.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/http/read.hpp>
-#include <boost/system/system_error.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/use_future.hpp>
+#include <boost/beast/_experimental/test/stream.hpp>
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -22,35 +21,6 @@
 #include <string_view>
 
 namespace bridge::fuzz {
-
-class InputStream {
- public:
-  InputStream(std::string_view bytes, std::size_t chunk) : bytes_(bytes), chunk_(chunk) {}
-
-  template <typename Buffers>
-  std::size_t read_some(const Buffers& buffers, boost::system::error_code& ec) {
-    if (bytes_.empty()) {
-      ec = boost::asio::error::eof;
-      return 0;
-    }
-    ec = {};
-    const std::size_t n = boost::asio::buffer_copy(
-        buffers, boost::asio::buffer(bytes_.data(), std::min(chunk_, bytes_.size())));
-    bytes_.remove_prefix(n);
-    return n;
-  }
-  template <typename Buffers>
-  std::size_t read_some(const Buffers& buffers) {
-    boost::system::error_code ec;
-    const std::size_t n = read_some(buffers, ec);
-    if (ec) throw boost::system::system_error(ec);
-    return n;
-  }
-
- private:
-  std::string_view bytes_;
-  std::size_t chunk_;
-};
 
 // An answer, or why none was read: the parser's error, or the reader's.
 struct ReadAnswer {
@@ -68,15 +38,21 @@ inline bool same_answer(const ReadAnswer& a, const ReadAnswer& b) {
           a.response->content_type == b.response->content_type);
 }
 
-// The body limit of the one-shot client; the bytes of one input stay far below it.
+// The bytes as a peer that sent them and closed, in reads of at most `chunk`
+// bytes, with the body limit of the one-shot client (the bytes of one input
+// stay far below it).
 inline ReadAnswer read_answer(std::string_view bytes, std::size_t chunk) {
-  InputStream stream(bytes, chunk);
+  boost::asio::io_context io;
+  boost::beast::test::stream peer(io, bytes);
+  peer.read_size(chunk);
+  peer.close_remote();
   boost::beast::flat_buffer buffer;
   net::AnswerParser parser;
   parser.body_limit(std::uint64_t{1} << 30U);
-  boost::system::error_code ec;
-  boost::beast::http::read(stream, buffer, parser, ec);
-  if (ec) return {std::nullopt, ec.message()};
+  auto done =
+      boost::asio::co_spawn(io, net::read_answer(peer, buffer, parser), boost::asio::use_future);
+  io.run();
+  if (const boost::system::error_code ec = done.get()) return {std::nullopt, ec.message()};
   try {
     return {net::take_answer(parser), {}};
   } catch (const BridgeError& e) {

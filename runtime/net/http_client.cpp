@@ -40,7 +40,8 @@ asio::awaitable<HttpResponse> exchange(Stream& stream, const Url& url, const Htt
   beast::flat_buffer buffer;
   AnswerParser parser;
   parser.body_limit(kBodyLimit);
-  co_await http::async_read(stream, buffer, parser, asio::use_awaitable);
+  const boost::system::error_code ec = co_await read_answer(stream, buffer, parser);
+  if (ec) throw boost::system::system_error(ec);
   HttpResponse response;
   try {
     response = take_answer(parser);

@@ -179,8 +179,7 @@ asio::awaitable<HttpResponse> send_and_read(Impl& self, Stream& stream, const Ex
 
   AnswerParser parser;
   parser.body_limit(kBodyLimit);
-  co_await http::async_read(stream, self.buffer, parser,
-                            asio::redirect_error(asio::use_awaitable, ec));
+  ec = co_await read_answer(stream, self.buffer, parser);
   if (ec == beast::error::timeout) fail(request, "délai dépassé", after, FailureKind::Timeout);
   if (ec && closed_by_peer(ec)) {
     fail(request, "connexion fermée par le serveur avant la fin de la réponse", after,
