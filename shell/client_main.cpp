@@ -1,6 +1,6 @@
 // telvara-bridge-client: one platform session without the tray, for servers
-// and Linux hosts. `--check` verifies the configuration and the platform's
-// answer once, then exits.
+// and Linux hosts. `--check` verifies the configuration, the road to the
+// platform and the SQL Server source step by step, then exits.
 
 #include "replication/replication_loop.hpp"
 #include "routes/all_routes.hpp"
@@ -8,8 +8,10 @@
 #include "runtime/config/bridge_settings.hpp"
 #include "runtime/core/log.hpp"
 #include "runtime/core/values.hpp"
+#include "runtime/net/proxy.hpp"
 #include "runtime/platform/platform.hpp"
 #include "runtime/session/bridge_websocket_client.hpp"
+#include "shell/check/client_check.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
@@ -35,12 +37,13 @@ struct Credentials {
   std::string company_id;
   std::string api_key;
   std::optional<std::filesystem::path> found_at;
+  bridge::NetworkSettings network;
 };
 
 // bridge_config.json as the standalone entry reads it: the first existing
 // copy, not the best-scored one.
 Credentials read_credentials() {
-  Credentials out{bridge::default_vps_url(), "", "", std::nullopt};
+  Credentials out{bridge::default_vps_url(), "", "", std::nullopt, {}};
   out.found_at = bridge::paths::resolve_existing_config_path("bridge_config.json");
   if (!out.found_at) {
     bridge::log::warning(
@@ -66,7 +69,25 @@ Credentials read_credentials() {
   if (config.contains("vps_url")) out.vps_url = bridge::to_text(config["vps_url"]);
   out.company_id = bridge::to_text(bridge::member(config, "company_id"));
   out.api_key = bridge::to_text(bridge::member(config, "api_key"));
+  out.network = bridge::network_settings(config);
   return out;
+}
+
+// proxy_url for every secure connection of this process (the platform, the
+// key registration, the gate pulses over https).
+void apply_proxy_setting(const std::string& proxy_url) {
+#ifdef _WIN32
+  if (!proxy_url.empty()) {
+    bridge::log::warning(
+        "⚠️ proxy_url est ignoré sous Windows: les réglages proxy du système s'appliquent");
+  }
+#else
+  bridge::net::set_proxy_url(proxy_url);
+  // An unusable proxy stops the start rather than every connection attempt.
+  if (const auto proxy = bridge::net::configured_proxy()) {
+    bridge::log::info("Proxy des connexions sécurisées: {} ({})", proxy->shown, proxy->source);
+  }
+#endif
 }
 
 void log_banner(const Credentials& c) {
@@ -87,72 +108,21 @@ void open_log_file() {
   bridge::log::open_file(bridge::paths::get_bridge_data_dir() / "logs");
 }
 
-// One connection attempt with the configured credentials; the French verdict
-// on failure, nothing when the platform accepted.
-std::optional<std::string> probe_platform(const Credentials& c) {
-  try {
-    asio::io_context io;
-    bridge::BridgeWebSocketClient::Options options;
-    options.timing.handshake_timeout = std::chrono::seconds(5);
-    // The probe reads no settings: an empty map keeps it independent of config.json.
-    bridge::BridgeWebSocketClient client(io.get_executor(), c.vps_url, c.company_id, c.api_key, {},
-                                         bridge::ClientSettings{}, options);
-    auto done = asio::co_spawn(io, client.probe_connection(), asio::use_future);
-    io.run();
-    done.get();
-  } catch (const bridge::HandshakeRejected& e) {
-    return fmt::format("Le VPS refuse la connexion (HTTP {}): vérifiez company_id et api_key",
-                       e.status());
-  } catch (const std::exception& e) {
-    return fmt::format("Le VPS ne répond pas: {}", e.what());
-  }
-  return std::nullopt;
-}
-
-// Prints where each file was found, the endpoint and the company (never the
-// key), and whether the platform accepts the bridge. 0 when all is in order.
+// The step-by-step self-check, with bridge_config.json read as the session
+// would read it.
 int run_check() {
-  std::cout << "Vérification de la configuration du bridge\n";
-  Credentials c;
+  bridge::check::BridgeConfigRead read;
   try {
-    c = read_credentials();
+    const Credentials c = read_credentials();
+    read.found_at = c.found_at;
+    read.target = {c.vps_url, c.company_id, c.api_key, c.network.ca_file};
+    bridge::log::add_secret(c.api_key);
+    bridge::net::set_proxy_url(c.network.proxy_url);
   } catch (const std::exception& e) {
-    std::cout << "❌ " << e.what() << "\n";
-    return 1;
+    read.found_at = bridge::paths::resolve_existing_config_path("bridge_config.json");
+    read.error = e.what();
   }
-  bridge::log::add_secret(c.api_key);
-  std::cout << "  bridge_config.json : "
-            << (c.found_at ? bridge::platform::path_to_utf8(*c.found_at)
-                           : std::string("non trouvé (valeurs par défaut)"))
-            << "\n";
-
-  std::optional<std::string> settings_error;
-  try {
-    const auto settings = bridge::load_client_settings();
-    std::cout << "  config.json        : " << bridge::platform::path_to_utf8(settings.config_path)
-              << "\n";
-  } catch (const std::exception& e) {
-    settings_error = e.what();
-    std::cout << "  config.json        : non trouvé ou invalide\n";
-  }
-  std::cout << "  VPS                : " << c.vps_url << "\n";
-  std::cout << "  Company ID         : " << c.company_id << "\n";
-  std::cout << "  API Key            : " << (c.api_key.empty() ? "absente" : "configurée") << "\n";
-
-  std::optional<std::string> platform_error;
-  if (c.api_key.empty()) {
-    std::cout << "  Connexion au VPS   : non vérifiée (pas d'API Key)\n";
-    platform_error = "API Key manquante. Vérifiez bridge_config.json";
-  } else {
-    platform_error = probe_platform(c);
-    std::cout << "  Connexion au VPS   : " << (platform_error ? "échec" : "acceptée") << "\n";
-  }
-
-  if (settings_error) std::cout << "❌ " << *settings_error << "\n";
-  if (platform_error) std::cout << "❌ " << *platform_error << "\n";
-  if (settings_error || platform_error) return 1;
-  std::cout << "✅ Configuration valide: le VPS accepte la connexion du bridge\n";
-  return 0;
+  return bridge::check::run_check(std::cout, read);
 }
 
 // A plain coroutine rather than a capturing lambda: g++ 12 mishandles
@@ -169,6 +139,7 @@ int run_session(const Credentials& c) {
   asio::io_context io;
   bridge::BridgeWebSocketClient::Options options;
   options.replication = bridge::replication::replication_task_factory();
+  options.extra_ca_file = c.network.ca_file;
   bridge::BridgeWebSocketClient client(io.get_executor(), c.vps_url, c.company_id, c.api_key,
                                        bridge::build_route_tables(), std::move(options));
   asio::signal_set signals(io, SIGINT, SIGTERM);
@@ -200,6 +171,7 @@ int main(int argc, char** argv) {
     const Credentials credentials = read_credentials();
     bridge::log::add_secret(credentials.api_key);  // last guard; lines never carry it
     log_banner(credentials);
+    apply_proxy_setting(credentials.network.proxy_url);
     return run_session(credentials);
   } catch (const std::exception& e) {
     bridge::log::error("❌ {}", e.what());

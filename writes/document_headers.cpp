@@ -53,6 +53,10 @@ std::string describe(const SqlParam& param) {
           return format_double(value);
         } else if constexpr (std::is_same_v<T, sql::SqlDate>) {
           return datetime_text(value);
+        } else if constexpr (std::is_same_v<T, sql::SqlTimestamp>) {
+          return fmt::format("{} {:02}:{:02}:{:02}.{:06}",
+                             datetime_text(value.date()).substr(0, 10), value.hour(),
+                             value.minute(), value.second(), value.microsecond());
         } else {
           return fmt::format("{}", value);
         }
@@ -79,58 +83,14 @@ std::optional<std::int64_t> depot_number(const Json& value) {
 }
 
 Json create_header(const sql::SqlAccess& db, const Json& payload, Clock::time_point now) {
-  const int domaine =
-      smallint_code(_safe_int(member(payload, "DO_Domaine"), sage::domaine::kVente), "DO_Domaine");
-  const int doc_type =
-      smallint_code(_safe_int(member(payload, "DO_Type"), sage::type_doc::kFacture), "DO_Type");
-  const std::string tiers = trim(to_text(member(payload, "DO_Tiers")));
-  if (tiers.empty()) throw BridgeError("DO_Tiers (code client/fournisseur) est requis");
-  const std::string date = document_date(member(payload, "DO_Date"), now);
-
-  std::string piece = trim(to_text(member(payload, "DO_Piece")));
-  const bool generated = piece.empty();
-  // Any domain and type: the platform matches documents by number alone.
-  if (!generated && _piece_exists(db, piece)) {
-    throw BridgeError(fmt::format("Pièce {} existe déjà", piece));
-  }
-  // Checked before numbering, so a refused request does not use up a number.
-  const std::optional<std::int64_t> depot = depot_number(member(payload, "DE_No"));
-  if (generated) piece = _generate_piece(db, domaine, doc_type, now);
-
-  const auto cols = sql::_get_docentete_cols(db);
-  const auto has = [&](std::string_view column) { return cols->contains(std::string(column)); };
-  Assignments row;
-  row.add("DO_Domaine", domaine);
-  row.add("DO_Type", doc_type);
-  const std::size_t piece_slot = row.add("DO_Piece", piece);
-  row.add("DO_Tiers", tiers);
-  row.add("DO_Date", date, kDateTimeMarker);
-  row.add("DO_Ref", to_text(member(payload, "DO_Ref")));
-  if (has("DO_Commentaire")) row.add("DO_Commentaire", to_text(member(payload, "DO_Commentaire")));
-  if (depot && has("DE_No")) row.add("DE_No", *depot);
-  for (const std::string_view column : {"DO_Motif", "CO_No", "CO_NoCaissier", "DO_PieceOrig"}) {
-    const Json& value = member(payload, column);
-    if (has(column) && given(value)) row.add(column, sql::param_as_given(column, value));
-  }
-  const std::string payeur = trim(to_text(member(payload, "CT_NumPayeur")));
-  row.add("CT_NumPayeur", payeur.empty() ? tiers : payeur);
-  for (const std::string_view column : {"DO_TotalHT", "DO_TotalTTC", "DO_TotalHTNet",
-                                        "DO_NetAPayer", "DO_Cloture", "DO_NbFacture"}) {
-    if (has(column)) row.add(column, 0);
-  }
-
-  const std::string sql = row.insert_into(sage::table::kDocEntete);
+  HeaderInsert header(db, payload, now);
   for (int attempt = 1;; ++attempt) {
     try {
-      db._exec_write(sql, row.values());
-      return Json{{"created", piece}};
+      db._exec_write(header.sql(), header.values());
+      return Json{{"created", header.piece()}};
     } catch (const std::exception& error) {
-      if (!generated || attempt == kMaxInsertAttempts || !sql::is_duplicate_key(error)) throw;
-      log::warning("⚠️ Pièce {} prise par un autre utilisateur (essai {}/{}), nouveau numéro",
-                   piece, attempt, kMaxInsertAttempts);
+      if (!header.renumber_after(error, attempt)) throw;
     }
-    piece = _generate_piece(db, domaine, doc_type, now);
-    row.values()[piece_slot] = piece;
   }
 }
 
@@ -234,6 +194,62 @@ DocumentKey choose_document(std::string_view piece, const Json& headers,
 }
 
 }  // namespace
+
+HeaderInsert::HeaderInsert(const sql::SqlAccess& db, const Json& payload, Clock::time_point now)
+    : db_(db), now_(now) {
+  domaine_ =
+      smallint_code(_safe_int(member(payload, "DO_Domaine"), sage::domaine::kVente), "DO_Domaine");
+  doc_type_ =
+      smallint_code(_safe_int(member(payload, "DO_Type"), sage::type_doc::kFacture), "DO_Type");
+  const std::string tiers = trim(to_text(member(payload, "DO_Tiers")));
+  if (tiers.empty()) throw BridgeError("DO_Tiers (code client/fournisseur) est requis");
+  const std::string date = document_date(member(payload, "DO_Date"), now);
+
+  piece_ = trim(to_text(member(payload, "DO_Piece")));
+  generated_ = piece_.empty();
+  // Any domain and type: the platform matches documents by number alone.
+  if (!generated_ && _piece_exists(db, piece_)) {
+    throw BridgeError(fmt::format("Pièce {} existe déjà", piece_));
+  }
+  // Checked before numbering, so a refused request does not use up a number.
+  const std::optional<std::int64_t> depot = depot_number(member(payload, "DE_No"));
+  if (generated_) piece_ = _generate_piece(db, domaine_, doc_type_, now);
+
+  const auto cols = sql::_get_docentete_cols(db);
+  const auto has = [&](std::string_view column) { return cols->contains(std::string(column)); };
+  Assignments row;
+  row.add("DO_Domaine", domaine_);
+  row.add("DO_Type", doc_type_);
+  piece_slot_ = row.add("DO_Piece", piece_);
+  row.add("DO_Tiers", tiers);
+  row.add("DO_Date", date, kDateTimeMarker);
+  row.add("DO_Ref", to_text(member(payload, "DO_Ref")));
+  if (has("DO_Commentaire")) row.add("DO_Commentaire", to_text(member(payload, "DO_Commentaire")));
+  if (depot && has("DE_No")) row.add("DE_No", *depot);
+  for (const std::string_view column : {"DO_Motif", "CO_No", "CO_NoCaissier", "DO_PieceOrig"}) {
+    const Json& value = member(payload, column);
+    if (has(column) && given(value)) row.add(column, sql::param_as_given(column, value));
+  }
+  const std::string payeur = trim(to_text(member(payload, "CT_NumPayeur")));
+  row.add("CT_NumPayeur", payeur.empty() ? tiers : payeur);
+  for (const std::string_view column : {"DO_TotalHT", "DO_TotalTTC", "DO_TotalHTNet",
+                                        "DO_NetAPayer", "DO_Cloture", "DO_NbFacture"}) {
+    if (has(column)) row.add(column, 0);
+  }
+  sql_ = row.insert_into(sage::table::kDocEntete);
+  values_ = row.values();
+}
+
+DocumentKey HeaderInsert::key() const { return DocumentKey{piece_, domaine_, doc_type_, piece_}; }
+
+bool HeaderInsert::renumber_after(const std::exception& error, int attempt) {
+  if (!generated_ || attempt >= kMaxInsertAttempts || !sql::is_duplicate_key(error)) return false;
+  log::warning("⚠️ Pièce {} prise par un autre utilisateur (essai {}/{}), nouveau numéro",
+               piece_, attempt, kMaxInsertAttempts);
+  piece_ = _generate_piece(db_, domaine_, doc_type_, now_);
+  values_[piece_slot_] = piece_;
+  return true;
+}
 
 std::optional<sql::SqlDate> parse_date_text(std::string_view raw) {
   std::string text = trim(raw);

@@ -10,6 +10,8 @@
 #include "runtime/sql/sql_param.hpp"
 #include "writes/piece_numbering.hpp"
 
+#include <cstddef>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +61,36 @@ DocumentKey resolve_document(const sql::SqlAccess& db, std::string_view piece,
                              std::optional<std::pair<int, int>> named);
 DocumentKey resolve_document(sql::Connection& connection, std::string_view piece,
                              std::optional<std::pair<int, int>> named);
+
+// A header creation checked and numbered, ready to insert: the payload's
+// columns, the piece given or generated. The constructor throws the French
+// validation messages before anything is written.
+class HeaderInsert {
+ public:
+  HeaderInsert(const sql::SqlAccess& db, const Json& payload, Clock::time_point now);
+
+  const std::string& piece() const { return piece_; }
+  // The inserted header, named by its domain, type and stored number.
+  DocumentKey key() const;
+  const std::string& sql() const { return sql_; }
+  const std::vector<sql::SqlParam>& values() const { return values_; }
+
+  // After the insert failed at `attempt`: when another writer took the
+  // generated number, takes the next free one and returns true (a few times
+  // at most); otherwise the failure is the answer and it returns false.
+  bool renumber_after(const std::exception& error, int attempt);
+
+ private:
+  const sql::SqlAccess& db_;
+  Clock::time_point now_;
+  int domaine_ = 0;
+  int doc_type_ = 0;
+  std::string piece_;
+  bool generated_ = false;
+  std::size_t piece_slot_ = 0;
+  std::string sql_;
+  std::vector<sql::SqlParam> values_;
+};
 
 // POST creates a header (numbering the piece when the payload gives none),
 // PUT changes the eligible columns, DELETE removes the lines and the header

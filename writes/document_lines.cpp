@@ -100,9 +100,6 @@ constexpr std::string_view kMaxNo = R"(
     SELECT ISNULL(MAX(DL_No), 0) AS dl_no
     FROM F_DOCLIGNE WITH (UPDLOCK, HOLDLOCK))";
 
-// The discount kind of every line the bridge writes, as SQL text.
-const std::string kPercentDiscount = std::to_string(sage::type_remise::kPourcentage);
-
 constexpr std::string_view kZeroColumns[] = {
     "DL_TNomencl",     "DL_TRemPied",           "DL_TRemExep",          "DL_QteBL",
     "DL_PoidsNet",     "DL_PoidsBrut",          "DL_Remise02REM_Valeur", "DL_Remise02REM_Type",
@@ -145,55 +142,17 @@ std::string statement_for(std::string_view sql, const DocumentKey& key) {
 Json insert_line(const sql::SqlAccess& db, const Json& payload) {
   const std::string piece = trim(to_text(member(payload, "DO_Piece")));
   if (piece.empty()) throw BridgeError("DO_Piece requis");
-  const LineAmounts amounts = _calc(payload, kDefaultPostRate);
-  const std::string ar_ref = trim(to_text(member(payload, "AR_Ref")));
+  NewLine line;
+  line.amounts = _calc(payload, kDefaultPostRate);
+  line.ar_ref = trim(to_text(member(payload, "AR_Ref")));
   const Json& design = member(payload, "DL_Design");
-  const std::string designation = design.is_null() ? "Nouvelle ligne" : to_text(design);
+  line.designation = design.is_null() ? "Nouvelle ligne" : to_text(design);
   const Json& depot = member(payload, "DE_No");
-  const std::int64_t depot_no = given(depot) ? read_int(depot) : 0;
+  line.depot_no = given(depot) ? read_int(depot) : 0;
 
   std::int64_t ligne = 0;
   write_with_totals(db, piece, payload, [&](sql::Connection& connection, const DocumentKey& key) {
-    const Json headers = connection.query(statement_for(kHeaderOfLine, key), key.params());
-    if (headers.empty()) throw BridgeError(fmt::format("Document {} introuvable", piece));
-    const Json& header = headers.front();
-    const auto date = parse_date_text(to_text(header["DO_Date"]));
-    const Json lignes = connection.query(statement_for(kMaxLigne, key), key.params());
-    ligne = read_int(lignes.front()["ligne"]) + kLineStep;
-    const Json numbers = connection.query(kMaxNo);
-    const std::int64_t dl_no = read_int(numbers.front()["dl_no"]) + 1;
-
-    log::info("📝 INSERT ligne {} (DL_No={}) de {}: ar={} ht={}", ligne, dl_no, piece, ar_ref,
-              format_double(amounts.montant_ht));
-    const std::int64_t doc_type = read_int(header["DO_Type"]);
-    Assignments<SqlParam> line;
-    line.add("DO_Domaine", read_int(header["DO_Domaine"]));
-    line.add("DO_Type", doc_type);
-    line.add("CT_Num", trim(to_text(header["DO_Tiers"])));
-    line.add("DO_Piece", piece);
-    line.add("DO_Date", date ? datetime_text(*date) : datetime_text(Clock::now()), kDateTimeMarker);
-    line.add("DO_Ref", trim(to_text(header["DO_Ref"])));
-    line.add("DL_Ligne", ligne);
-    line.add("DL_No", dl_no);
-    line.add("AR_Ref", ar_ref);
-    line.add("DL_Design", designation);
-    line.add("DL_Qte", amounts.quantite);
-    line.add("DL_QteBC", amounts.quantite);
-    line.add("DL_Remise01REM_Valeur", amounts.remise);
-    line.add_literal("DL_Remise01REM_Type", kPercentDiscount);
-    line.add("DL_PrixUnitaire", amounts.prix_unitaire);
-    line.add("DL_PUBC", amounts.prix_unitaire);
-    line.add("DL_Taxe1", amounts.taux_tva);
-    line.add("DE_No", depot_no);
-    line.add("DL_PUTTC", amounts.prix_ttc);
-    line.add("DL_MontantHT", amounts.montant_ht);
-    line.add("DL_MontantTTC", amounts.montant_ttc);
-    line.add_literal("DL_Valorise", "1");
-    line.add("DO_DocType", doc_type);
-    line.add_literal("PF_Num", "''");
-    // Every other flag, quantity and rate of a new line is 0.
-    for (std::string_view column : kZeroColumns) line.add_literal(column, "0");
-    connection.execute(line.insert_into(sage::table::kDocLigne), line.values());
+    ligne = insert_line(connection, key, line);
   });
   return Json{{"created_ligne", ligne}};
 }
@@ -240,6 +199,51 @@ LineAmounts _calc(const Json& payload, double default_rate) {
   amounts.prix_ttc =
       round_to(amounts.prix_unitaire * (1 + amounts.taux_tva / 100), kAmountDecimals);
   return amounts;
+}
+
+std::int64_t insert_line(sql::Connection& connection, const DocumentKey& key, const NewLine& line) {
+  const Json headers = connection.query(statement_for(kHeaderOfLine, key), key.params());
+  if (headers.empty()) throw BridgeError(fmt::format("Document {} introuvable", key.piece));
+  const Json& header = headers.front();
+  const auto date = parse_date_text(to_text(header["DO_Date"]));
+  const Json lignes = connection.query(statement_for(kMaxLigne, key), key.params());
+  const std::int64_t ligne = read_int(lignes.front()["ligne"]) + kLineStep;
+  const Json numbers = connection.query(kMaxNo);
+  const std::int64_t dl_no = read_int(numbers.front()["dl_no"]) + 1;
+
+  const LineAmounts& amounts = line.amounts;
+  log::info("📝 INSERT ligne {} (DL_No={}) de {}: ar={} ht={}", ligne, dl_no, key.piece, line.ar_ref,
+            format_double(amounts.montant_ht));
+  const std::int64_t doc_type = read_int(header["DO_Type"]);
+  Assignments<SqlParam> row;
+  row.add("DO_Domaine", read_int(header["DO_Domaine"]));
+  row.add("DO_Type", doc_type);
+  row.add("CT_Num", trim(to_text(header["DO_Tiers"])));
+  row.add("DO_Piece", key.piece);
+  row.add("DO_Date", date ? datetime_text(*date) : datetime_text(Clock::now()), kDateTimeMarker);
+  row.add("DO_Ref", trim(to_text(header["DO_Ref"])));
+  row.add("DL_Ligne", ligne);
+  row.add("DL_No", dl_no);
+  row.add("AR_Ref", line.ar_ref);
+  row.add("DL_Design", line.designation);
+  row.add("DL_Qte", amounts.quantite);
+  row.add("DL_QteBC", amounts.quantite);
+  row.add("DL_Remise01REM_Valeur", amounts.remise);
+  row.add("DL_Remise01REM_Type", line.discount_kind);
+  row.add("DL_PrixUnitaire", amounts.prix_unitaire);
+  row.add("DL_PUBC", amounts.prix_unitaire);
+  row.add("DL_Taxe1", amounts.taux_tva);
+  row.add("DE_No", line.depot_no);
+  row.add("DL_PUTTC", amounts.prix_ttc);
+  row.add("DL_MontantHT", amounts.montant_ht);
+  row.add("DL_MontantTTC", amounts.montant_ttc);
+  row.add_literal("DL_Valorise", "1");
+  row.add("DO_DocType", doc_type);
+  row.add_literal("PF_Num", "''");
+  // Every other flag, quantity and rate of a new line is 0.
+  for (std::string_view column : kZeroColumns) row.add_literal(column, "0");
+  connection.execute(row.insert_into(sage::table::kDocLigne), row.values());
+  return ligne;
 }
 
 DocTotals recalc_doc_totals(sql::Connection& connection, const DocumentKey& key) {

@@ -6,10 +6,12 @@
 
 #include "runtime/core/json.hpp"
 #include "runtime/dispatch/handler.hpp"
+#include "runtime/sage/codes.hpp"
 #include "runtime/sql/odbc.hpp"
 #include "runtime/sql/sql_access.hpp"
 #include "writes/document_headers.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +34,21 @@ struct LineAmounts {
 // `default_rate`; the discount is DL_Remise01REM_Valeur, or DL_Remise when
 // that key is absent. A value that is no number fails with a French message.
 LineAmounts _calc(const Json& payload, double default_rate);
+
+// A line to add, its amounts computed.
+struct NewLine {
+  std::string ar_ref;
+  std::string designation;
+  LineAmounts amounts;
+  // How DL_Remise01REM_Valeur reads (sage::type_remise).
+  int discount_kind = sage::type_remise::kPourcentage;
+  std::int64_t depot_no = 0;
+};
+
+// Adds `line` to the document `key` names, inside the caller's transaction,
+// and returns its DL_Ligne; the header totals are left to the caller. Fails
+// with "Document {piece} introuvable" when the document has no header.
+std::int64_t insert_line(sql::Connection& connection, const DocumentKey& key, const NewLine& line);
 
 // Header totals as the exact decimal texts of the line sums.
 struct DocTotals {

@@ -138,4 +138,16 @@ ClientSettings make_client_settings(Json config, fs::path found_at) {
   return settings;
 }
 
+NetworkSettings network_settings(const Json& bridge_config) {
+  NetworkSettings out;
+  const Json& ca_file = member(bridge_config, "ca_file");
+  if (is_set(ca_file)) {
+    const std::string path = trim(to_text(ca_file));
+    if (!path.empty()) out.ca_file = platform::path_from_utf8(path);
+  }
+  const Json& proxy_url = member(bridge_config, "proxy_url");
+  if (is_set(proxy_url)) out.proxy_url = trim(to_text(proxy_url));
+  return out;
+}
+
 }  // namespace bridge

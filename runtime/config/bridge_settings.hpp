@@ -7,6 +7,7 @@
 #include "runtime/core/json.hpp"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace bridge {
@@ -30,5 +31,15 @@ ClientSettings load_client_settings();
 // in-memory replication target correction and derives the run-time values.
 // `found_at` is the copy reported as loaded.
 ClientSettings make_client_settings(Json config, std::filesystem::path found_at);
+
+// The network keys of a bridge_config.json map (merged or not): `ca_file`, a
+// PEM file trusted besides the system store for the platform (wss and the key
+// registration), and `proxy_url`, the HTTP proxy of the secure connections.
+// Unset or blank values give no CA file and "" (the environment decides).
+struct NetworkSettings {
+  std::optional<std::filesystem::path> ca_file;
+  std::string proxy_url;
+};
+NetworkSettings network_settings(const Json& bridge_config);
 
 }  // namespace bridge

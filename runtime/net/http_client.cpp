@@ -1,6 +1,7 @@
 #include "runtime/net/http_client.hpp"
 
 #include "runtime/net/http_answer.hpp"
+#include "runtime/net/proxy_tunnel.hpp"
 #include "runtime/net/tls.hpp"
 #include "runtime/net/url.hpp"
 
@@ -53,13 +54,25 @@ asio::awaitable<HttpResponse> exchange(Stream& stream, const Url& url, const Htt
 
 asio::awaitable<HttpResponse> run(const HttpRequest& request) {
   const Url url = parse_url(request.url);
+  const auto proxy = proxy_for(url);
+  const Hop hop = first_hop(url, proxy);
   auto executor = co_await asio::this_coro::executor;
   tcp::resolver resolver(executor);
   beast::tcp_stream tcp_stream(executor);
   // One deadline for the whole exchange, as the callers' timeouts mean it.
   tcp_stream.expires_after(request.timeout);
-  const auto endpoints = co_await resolver.async_resolve(url.host, url.port, asio::use_awaitable);
-  co_await tcp_stream.async_connect(endpoints, asio::use_awaitable);
+  beast::error_code ec;
+  const auto endpoints = co_await resolver.async_resolve(
+      hop.host, hop.port, asio::redirect_error(asio::use_awaitable, ec));
+  if (!ec) {
+    co_await tcp_stream.async_connect(endpoints, asio::redirect_error(asio::use_awaitable, ec));
+  }
+  if (ec && proxy && ec != beast::error::timeout) {
+    throw HttpError(
+        failure_text(request, fmt::format("proxy {} injoignable: {}", proxy->shown, ec.message())));
+  }
+  if (ec) throw boost::system::system_error(ec);
+  if (proxy) co_await open_tunnel(tcp_stream, *proxy, url);
   if (!url.secure()) {
     auto response = co_await exchange(tcp_stream, url, request);
     beast::error_code ignored;

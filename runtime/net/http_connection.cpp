@@ -1,6 +1,7 @@
 #include "runtime/net/http_connection.hpp"
 
 #include "runtime/net/http_answer.hpp"
+#include "runtime/net/proxy_tunnel.hpp"
 #include "runtime/net/url.hpp"
 
 #include <fmt/format.h>
@@ -112,6 +113,15 @@ using Impl = PersistentConnection::Impl;
 
 asio::awaitable<void> open_connection(Impl& self, const Exchange& request, const Url& url) {
   const auto before = FailureStage::BeforeSend;
+  std::optional<Proxy> proxy;
+  try {
+    proxy = proxy_for(url);
+  } catch (const BridgeError& e) {
+    fail(request, e.what(), before, FailureKind::Other);
+  }
+  const Hop hop = first_hop(url, proxy);
+  // Names the proxy in the reasons below, which are about reaching it.
+  const std::string via = proxy ? fmt::format(" (proxy {})", proxy->shown) : std::string();
   self.resolve_timed_out = false;
   self.resolve_timer.expires_after(self.options.connect_timeout);
   self.resolve_timer.async_wait([&self](const beast::error_code& ec) {
@@ -121,19 +131,38 @@ asio::awaitable<void> open_connection(Impl& self, const Exchange& request, const
   });
   beast::error_code ec;
   const auto endpoints = co_await self.resolver.async_resolve(
-      url.host, url.port, asio::redirect_error(asio::use_awaitable, ec));
+      hop.host, hop.port, asio::redirect_error(asio::use_awaitable, ec));
   self.resolve_timer.cancel();
   if (self.resolve_timed_out)
-    fail(request, "délai de connexion dépassé", before, FailureKind::Timeout);
-  if (ec) fail(request, "nom d'hôte introuvable: " + ec.message(), before, FailureKind::Connection);
+    fail(request, "délai de connexion dépassé" + via, before, FailureKind::Timeout);
+  if (ec) {
+    fail(request, "nom d'hôte introuvable" + via + ": " + ec.message(), before,
+         FailureKind::Connection);
+  }
 
   auto stream = std::make_unique<beast::tcp_stream>(self.io);
   stream->expires_after(self.options.connect_timeout);  // connection and handshake together
   co_await stream->async_connect(endpoints, asio::redirect_error(asio::use_awaitable, ec));
   if (ec == beast::error::timeout) {
-    fail(request, "délai de connexion dépassé", before, FailureKind::Timeout);
+    fail(request, "délai de connexion dépassé" + via, before, FailureKind::Timeout);
   }
-  if (ec) fail(request, "connexion impossible: " + ec.message(), before, FailureKind::Connection);
+  if (ec) {
+    fail(request, "connexion impossible" + via + ": " + ec.message(), before,
+         FailureKind::Connection);
+  }
+  if (proxy) {
+    try {
+      co_await open_tunnel(*stream, *proxy, url);
+    } catch (const ProxyError& e) {
+      fail(request, e.what(), before, FailureKind::Other);
+    } catch (const boost::system::system_error& e) {
+      if (e.code() == beast::error::timeout) {
+        fail(request, "délai de connexion dépassé" + via, before, FailureKind::Timeout);
+      }
+      fail(request, "tunnel interrompu" + via + ": " + e.code().message(), before,
+           FailureKind::Connection);
+    }
+  }
   ++self.opened;
   if (!url.secure()) {
     self.plain = std::move(stream);

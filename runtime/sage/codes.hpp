@@ -67,8 +67,9 @@ inline constexpr int kVente = 1;
 
 // DL_Remise01REM_Type: how a line discount's value reads.
 namespace type_remise {
-inline constexpr int kMontant = 0;
+inline constexpr int kMontant = 0;  // an amount off the whole line
 inline constexpr int kPourcentage = 1;
+inline constexpr int kMontantUnitaire = 2;  // an amount off each unit
 }  // namespace type_remise
 
 // AR_Sommeil, CO_Sommeil: an article or a collaborator in use.

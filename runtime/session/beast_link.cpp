@@ -1,3 +1,5 @@
+#include "runtime/core/log.hpp"
+#include "runtime/net/proxy_tunnel.hpp"
 #include "runtime/net/tls.hpp"
 #include "runtime/session/link.hpp"
 
@@ -33,9 +35,13 @@ class WsLink final : public BridgeWebSocketClient::Link {
 
   asio::awaitable<void> open(const net::Url& url, const SessionTiming& timing) override {
     auto& tcp_layer = beast::get_lowest_layer(ws_);
-    const auto endpoints = co_await resolver_.async_resolve(url.host, url.port, use_awaitable);
+    const auto proxy = net::proxy_for(url);
+    if (proxy) log::info("🔄 Connexion par le proxy {} ({})", proxy->shown, proxy->source);
+    const net::Hop hop = net::first_hop(url, proxy);
+    const auto endpoints = co_await resolver_.async_resolve(hop.host, hop.port, use_awaitable);
     tcp_layer.expires_after(timing.handshake_timeout);
     co_await tcp_layer.async_connect(endpoints, use_awaitable);
+    if (proxy) co_await net::open_tunnel(tcp_layer, *proxy, url);
     if constexpr (!std::is_same_v<NextLayer, beast::tcp_stream>) {
       net::prepare_tls_stream(ws_.next_layer(), url.host);
       co_await ws_.next_layer().async_handshake(asio::ssl::stream_base::client, use_awaitable);

@@ -64,6 +64,24 @@ SQL_DATE_STRUCT date_struct(const SqlDate& date) {
   return out;
 }
 
+// Seven fractional digits, so no driver refuses the microseconds as an overflow
+// of the binding's scale; the server rounds them to the column's precision.
+constexpr SQLULEN kTimestampSize = 27;
+constexpr SQLSMALLINT kTimestampScale = 7;
+
+SQL_TIMESTAMP_STRUCT timestamp_struct(const SqlTimestamp& timestamp) {
+  SQL_TIMESTAMP_STRUCT out{};
+  const SQL_DATE_STRUCT date = date_struct(timestamp.date());
+  out.year = date.year;
+  out.month = date.month;
+  out.day = date.day;
+  out.hour = static_cast<SQLUSMALLINT>(timestamp.hour());
+  out.minute = static_cast<SQLUSMALLINT>(timestamp.minute());
+  out.second = static_cast<SQLUSMALLINT>(timestamp.second());
+  out.fraction = static_cast<SQLUINTEGER>(timestamp.microsecond()) * 1000;  // nanoseconds
+  return out;
+}
+
 }  // namespace
 
 // --- errors -------------------------------------------------------------------
@@ -144,6 +162,7 @@ struct Statement::ParamBuffer {
   std::int64_t integer = 0;
   double number = 0;
   SQL_DATE_STRUCT date{};
+  SQL_TIMESTAMP_STRUCT timestamp{};
   std::u16string text;
 };
 
@@ -188,6 +207,11 @@ void Statement::bind(std::span<const SqlParam> params) {
       buffer.date = date_struct(*date);
       ret = SQLBindParameter(handle_, number, SQL_PARAM_INPUT, SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10,
                              0, &buffer.date, sizeof buffer.date, &buffer.indicator);
+    } else if (const auto* timestamp = std::get_if<SqlTimestamp>(&value)) {
+      buffer.timestamp = timestamp_struct(*timestamp);
+      ret = SQLBindParameter(handle_, number, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP,
+                             SQL_TYPE_TIMESTAMP, kTimestampSize, kTimestampScale, &buffer.timestamp,
+                             sizeof buffer.timestamp, &buffer.indicator);
     } else {
       buffer.text = to_utf16(std::get<std::string>(value));
       buffer.indicator = static_cast<SQLLEN>(buffer.text.size() * sizeof(char16_t));
@@ -226,6 +250,7 @@ std::int64_t Statement::execute_batch(std::string_view sql,
     std::vector<std::int64_t> integers;
     std::vector<double> numbers;
     std::vector<SQL_DATE_STRUCT> dates;
+    std::vector<SQL_TIMESTAMP_STRUCT> timestamps;
     std::vector<char16_t> text;  // fixed slots of `slot` units
     size_t slot = 0;
   };
@@ -285,6 +310,18 @@ std::int64_t Statement::execute_batch(std::string_view sql,
       ret =
           SQLBindParameter(handle_, number, SQL_PARAM_INPUT, SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10, 0,
                            column.dates.data(), sizeof(SQL_DATE_STRUCT), column.indicators.data());
+    } else if (holds<SqlTimestamp>(first)) {
+      column.timestamps.resize(count);
+      for (size_t r = 0; r < count; ++r) {
+        if (const auto* v = std::get_if<SqlTimestamp>(&rows[r][c].value())) {
+          column.timestamps[r] = timestamp_struct(*v);
+          column.indicators[r] = 0;
+        }
+      }
+      ret = SQLBindParameter(handle_, number, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP,
+                             SQL_TYPE_TIMESTAMP, kTimestampSize, kTimestampScale,
+                             column.timestamps.data(), sizeof(SQL_TIMESTAMP_STRUCT),
+                             column.indicators.data());
     } else {
       column.slot = std::max<size_t>(column.slot, 2);
       column.text.assign(count * column.slot, u'\0');

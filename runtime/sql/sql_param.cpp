@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace bridge::sql {
 
 namespace {
@@ -19,6 +21,8 @@ bool valid(int year, int month, int day) {
   return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
          day <= days_in_month(year, month);
 }
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 int digits(std::string_view text) {
   int out = 0;
@@ -45,6 +49,49 @@ std::optional<SqlDate> SqlDate::parse(std::string_view text) {
   const int day = digits(text.substr(8, 2));
   if (!valid(year, month, day)) return std::nullopt;
   return SqlDate(year, month, day);
+}
+
+SqlTimestamp::SqlTimestamp(SqlDate date, int hour, int minute, int second, int microsecond)
+    : date_(date), hour_(hour), minute_(minute), second_(second), microsecond_(microsecond) {
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
+      microsecond < 0 || microsecond > 999999) {
+    throw BridgeError(
+        fmt::format("heure invalide: {:02}:{:02}:{:02}.{:06}", hour, minute, second, microsecond));
+  }
+}
+
+std::optional<SqlTimestamp> SqlTimestamp::parse(std::string_view text) {
+  const auto date = SqlDate::parse(text.substr(0, 10));
+  if (!date) return std::nullopt;
+  std::string_view rest = text.substr(10);
+  if (rest.empty()) return SqlTimestamp(*date, 0, 0, 0);
+  if (rest.back() == 'Z') rest.remove_suffix(1);
+  if (rest.empty()) return std::nullopt;
+  // Two digits at `at`, or -1.
+  const auto pair = [&](std::size_t at) {
+    if (rest.size() < at + 2 || !is_digit(rest[at]) || !is_digit(rest[at + 1])) return -1;
+    return digits(rest.substr(at, 2));
+  };
+  if ((rest[0] != 'T' && rest[0] != ' ') || rest.size() < 6 || rest[3] != ':') return std::nullopt;
+  const int hour = pair(1);
+  const int minute = pair(4);
+  int second = 0;
+  int microsecond = 0;
+  std::size_t at = 6;
+  if (at < rest.size()) {
+    if (rest[at] != ':' || (second = pair(at + 1)) < 0) return std::nullopt;
+    at += 3;
+    if (at < rest.size()) {
+      const std::string_view fraction = rest.substr(at + 1);
+      if (rest[at] != '.' || fraction.empty() || fraction.size() > 9 ||
+          !std::all_of(fraction.begin(), fraction.end(), is_digit)) {
+        return std::nullopt;
+      }
+      microsecond = digits((std::string(fraction) + "00000").substr(0, 6));
+    }
+  }
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second > 59) return std::nullopt;
+  return SqlTimestamp(*date, hour, minute, second, microsecond);
 }
 
 SqlParam param_as_given(std::string_view column, const Json& value) {

@@ -32,6 +32,36 @@ class SqlDate {
   int day_;
 };
 
+// A date and time bound as SQL_TYPE_TIMESTAMP, to the microsecond: a DATETIME
+// column takes it whatever the login's DATEFORMAT and however many fractional
+// digits its text had (SQL Server's text conversion to DATETIME refuses more
+// than three).
+class SqlTimestamp {
+ public:
+  // Throws BridgeError when the time does not exist.
+  SqlTimestamp(SqlDate date, int hour, int minute, int second, int microsecond = 0);
+
+  // ISO 8601 local time: "YYYY-MM-DD", optionally followed by "T" or a blank
+  // and "HH:MM", ":SS" and a fraction of up to 9 digits (cut to the
+  // microsecond), then an optional "Z" (the time is kept as written, as SQL
+  // Server keeps it). nullopt for anything else.
+  static std::optional<SqlTimestamp> parse(std::string_view text);
+
+  const SqlDate& date() const { return date_; }
+  int hour() const { return hour_; }
+  int minute() const { return minute_; }
+  int second() const { return second_; }
+  int microsecond() const { return microsecond_; }
+  bool operator==(const SqlTimestamp&) const = default;
+
+ private:
+  SqlDate date_;
+  int hour_;
+  int minute_;
+  int second_;
+  int microsecond_;
+};
+
 struct SqlNull {
   bool operator==(const SqlNull&) const = default;
 };
@@ -49,11 +79,12 @@ inline constexpr bool is_bool_or_char =
 // never turns silently into a boolean or a number.
 class SqlParam {
  public:
-  using Value = std::variant<SqlNull, std::int64_t, double, std::string, SqlDate>;
+  using Value = std::variant<SqlNull, std::int64_t, double, std::string, SqlDate, SqlTimestamp>;
 
   SqlParam() : value_(SqlNull{}) {}
   SqlParam(SqlNull) : value_(SqlNull{}) {}
   SqlParam(SqlDate date) : value_(date) {}
+  SqlParam(SqlTimestamp timestamp) : value_(timestamp) {}
   SqlParam(std::string text) : value_(std::move(text)) {}
   SqlParam(std::string_view text) : value_(std::string(text)) {}
   SqlParam(const char* text) : value_(std::string(text)) {}

@@ -1,6 +1,8 @@
 #include "shell/desktop/websocket_session.hpp"
 
+#include "runtime/config/bridge_settings.hpp"
 #include "runtime/core/values.hpp"
+#include "runtime/net/proxy.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
@@ -37,8 +39,13 @@ class WebSocketSession : public BridgeSession {
 SessionFactory websocket_session_factory(RouteTables routes,
                                          BridgeWebSocketClient::Options options) {
   return [routes = std::move(routes), options = std::move(options)](const Json& settings) {
+    // ca_file and proxy_url as the settings give them at this start.
+    const NetworkSettings network = network_settings(settings);
+    BridgeWebSocketClient::Options session_options = options;
+    session_options.extra_ca_file = network.ca_file;
+    net::set_proxy_url(network.proxy_url);
     return std::unique_ptr<BridgeSession>(
-        std::make_unique<WebSocketSession>(settings, routes, options));
+        std::make_unique<WebSocketSession>(settings, routes, std::move(session_options)));
   };
 }
 

@@ -16,6 +16,7 @@
 #include "runtime/core/log.hpp"
 #include "runtime/core/values.hpp"
 #include "runtime/dispatch/handler.hpp"
+#include "runtime/net/proxy.hpp"
 #include "runtime/platform/platform.hpp"
 #include "runtime/sql/sql_access.hpp"
 #include "shell/fne_cli/file_store.hpp"
@@ -138,6 +139,8 @@ int run(const Arguments& args) {
   if (const std::string ca = text_setting(settings, "ca_file"); !ca.empty()) {
     options.tls.extra_ca_file = bridge::platform::path_from_utf8(ca);
   }
+  // Else HTTPS_PROXY and the like, as for the bridge's own secure connections.
+  bridge::net::set_proxy_url(text_setting(settings, "proxy_url"));
   if (const Json& timeout = bridge::member(settings, "timeout_seconds"); !timeout.is_null()) {
     options.timeout =
         std::chrono::milliseconds(static_cast<std::int64_t>(bridge::read_number(timeout) * 1000));

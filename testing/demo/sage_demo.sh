@@ -229,6 +229,8 @@ run_section "Lectures Sage: articles, clients, documents, lignes, prochain numé
   "$demo_dir/reads/requests.json" || failures+=("lectures")
 run_section "Écritures Sage: document, lignes, totaux, suppression" \
   "$demo_dir/writes/requests.json" || failures+=("écritures")
+run_section "Transformation: un devis devient une facture, une seule fois" \
+  "$demo_dir/transform/requests.json" || failures+=("transformation")
 run_section "FNE: payload d'une facture et d'un avoir, rattachement d'avoir" \
   "$demo_dir/fne/requests.json" || failures+=("FNE")
 run_section "Modules locaux: dossiers de transit lus et synchronisés" \

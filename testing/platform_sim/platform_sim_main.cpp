@@ -4,7 +4,10 @@
 // exits once the last response arrived.
 //
 //   platform-sim --script FILE [--company ID] [--key KEY] [--port-file FILE]
-//                [--timeout-ms N]
+//                [--timeout-ms N] [--tls-cert PEM --tls-key PEM] [--reject-status N]
+//
+// With --tls-cert and --tls-key it serves wss (and https); --reject-status is
+// the HTTP status of a refused key (403 by default).
 //
 // The script is a JSON list of {"endpoint": ..., "params": {...}} objects
 // (an optional "title" is printed above the request).
@@ -27,6 +30,9 @@ struct Args {
   std::string company = "1";
   std::string key = "cle-demo";
   long timeout_ms = 30000;
+  std::string tls_cert;
+  std::string tls_key;
+  int reject_status = 403;
 };
 
 bool parse_args(int argc, char** argv, Args& args) {
@@ -44,11 +50,17 @@ bool parse_args(int argc, char** argv, Args& args) {
       args.key = value;
     } else if (flag == "--timeout-ms") {
       args.timeout_ms = std::stol(value);
+    } else if (flag == "--tls-cert") {
+      args.tls_cert = value;
+    } else if (flag == "--tls-key") {
+      args.tls_key = value;
+    } else if (flag == "--reject-status") {
+      args.reject_status = std::stoi(value);
     } else {
       return false;
     }
   }
-  return !args.script.empty();
+  return !args.script.empty() && args.tls_cert.empty() == args.tls_key.empty();
 }
 
 std::string pretty(const bridge::Json& value) {
@@ -62,7 +74,8 @@ int main(int argc, char** argv) {
   try {
     if (!parse_args(argc, argv, args)) {
       std::cerr << "usage: platform-sim --script FICHIER [--company ID] [--key CLE] "
-                   "[--port-file FICHIER] [--timeout-ms N]\n";
+                   "[--port-file FICHIER] [--timeout-ms N] [--tls-cert PEM --tls-key PEM] "
+                   "[--reject-status N]\n";
       return 2;
     }
     std::ifstream in(args.script, std::ios::binary);
@@ -78,6 +91,8 @@ int main(int argc, char** argv) {
     bridge::sim::SimOptions options;
     options.company_id = args.company;
     options.api_key = args.key;
+    options.reject_status = args.reject_status;
+    if (!args.tls_cert.empty()) options.tls = bridge::sim::SimTls{args.tls_cert, args.tls_key};
     bridge::sim::PlatformSim sim(options);
     const std::chrono::milliseconds timeout(args.timeout_ms);
     if (!args.port_file.empty()) {

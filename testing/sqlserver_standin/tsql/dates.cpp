@@ -199,6 +199,18 @@ DateTime parse_date_text(std::string_view raw, DateTarget target, bool dmy) {
   return t;
 }
 
+void check_datetime_fraction(std::string_view text) {
+  const size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos) return;
+  const size_t dot = text.find('.', colon);
+  if (dot == std::string_view::npos) return;
+  size_t digits = 0;
+  while (dot + 1 + digits < text.size() &&
+         std::isdigit(static_cast<unsigned char>(text[dot + 1 + digits])))
+    ++digits;
+  if (digits > 3) impossible();
+}
+
 std::string format_datetime(const DateTime& t) {
   return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}.{:03}", t.year, t.month, t.day, t.hour,
                      t.minute, t.second, t.millisecond);

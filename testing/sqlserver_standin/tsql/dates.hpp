@@ -34,6 +34,10 @@ enum class DateTarget { DateTime, Date };
 // 242 (DATETIME out of range).
 DateTime parse_date_text(std::string_view text, DateTarget target, bool dmy);
 
+// Text converted to DATETIME takes at most three fractional digits of a
+// second (DATETIME2 would take seven): throws SqlServerError 241 past them.
+void check_datetime_fraction(std::string_view text);
+
 std::string format_datetime(const DateTime& t);
 std::string format_date(const DateTime& t);
 

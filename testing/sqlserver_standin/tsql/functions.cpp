@@ -253,6 +253,7 @@ void to_temporal(sqlite3_context* ctx, sqlite3_value** v, DateTarget target) {
   std::string s = text_of(v[0]);
   bool typed = sqlite3_value_int(v[1]) != 0;
   try {
+    if (!typed && target == DateTarget::DateTime) check_datetime_fraction(s);
     DateTime t;
     auto stored = parse_storage(s);
     if (stored && (typed || s.find('T') != std::string::npos)) {

@@ -39,6 +39,20 @@ TEST_F(SettingsTest, MergedSettingsCompleteTheBridgeMap) {
   EXPECT_EQ(merged["gates"], Json::parse(R"([{"id":1}])"));
 }
 
+TEST(NetworkSettings, CaFileAndProxyUrl) {
+  const auto full = network_settings(
+      Json::parse(R"({"ca_file": " /etc/telvara/ca.pem ", "proxy_url": " http://proxy:3128 "})"));
+  ASSERT_TRUE(full.ca_file.has_value());
+  EXPECT_EQ(*full.ca_file, fs::path("/etc/telvara/ca.pem"));
+  EXPECT_EQ(full.proxy_url, "http://proxy:3128");
+  for (const char* unset : {R"({})", R"({"ca_file": "", "proxy_url": null})",
+                            R"({"ca_file": "   ", "proxy_url": "  "})", R"([])"}) {
+    const auto none = network_settings(Json::parse(unset));
+    EXPECT_FALSE(none.ca_file.has_value()) << unset;
+    EXPECT_EQ(none.proxy_url, "") << unset;
+  }
+}
+
 TEST_F(SettingsTest, MergedModeFallbackChain) {
   struct Case {
     const char* config;

@@ -45,7 +45,8 @@ void write_pem(const std::filesystem::path& path, const std::function<int(FILE*)
 
 }  // namespace
 
-CertificateFiles write_self_signed_certificate(const std::filesystem::path& folder) {
+CertificateFiles write_self_signed_certificate(const std::filesystem::path& folder,
+                                               const char* names) {
   PkeyCtxPtr kctx(EVP_PKEY_CTX_new_id(EVP_PKEY_EC, nullptr));
   check(kctx && EVP_PKEY_keygen_init(kctx.get()) == 1, "keygen init");
   check(EVP_PKEY_CTX_set_ec_paramgen_curve_nid(kctx.get(), NID_X9_62_prime256v1) == 1, "curve");
@@ -64,7 +65,7 @@ CertificateFiles write_self_signed_certificate(const std::filesystem::path& fold
                              reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
   X509_set_issuer_name(cert.get(), name);
   add_extension(cert.get(), NID_basic_constraints, "critical,CA:TRUE");
-  add_extension(cert.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+  add_extension(cert.get(), NID_subject_alt_name, names);
   check(X509_sign(cert.get(), key.get(), EVP_sha256()) > 0, "sign");
 
   CertificateFiles files{folder / "cert.pem", folder / "key.pem"};

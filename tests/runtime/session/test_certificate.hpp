@@ -10,7 +10,9 @@ struct CertificateFiles {
 };
 
 // A fresh self-signed certificate for IP 127.0.0.1 (and name localhost),
-// valid for a day, written into `folder`.
-CertificateFiles write_self_signed_certificate(const std::filesystem::path& folder);
+// valid for a day, written into `folder`. `names` narrows it, in OpenSSL's
+// subjectAltName form ("DNS:localhost").
+CertificateFiles write_self_signed_certificate(const std::filesystem::path& folder,
+                                               const char* names = "IP:127.0.0.1,DNS:localhost");
 
 }  // namespace bridge::test

@@ -216,18 +216,22 @@ TEST_F(BRIDGE_SQL_SUITE, ArrayBindingAndBatchedFetch) {
   }
   EXPECT_EQ(sizes, (std::vector<std::size_t>{2, 2, 1, 0}));
 
-  // Integer, date and all-null columns; a column of mixed kinds is refused.
-  connection.execute("CREATE TABLE dbo.T_BATCH (n INT NULL, d DATE NULL, s NVARCHAR(10) NULL)");
+  // Integer, date, timestamp and all-null columns; a column of mixed kinds is refused.
+  connection.execute(
+      "CREATE TABLE dbo.T_BATCH (n INT NULL, d DATE NULL, t DATETIME NULL, s NVARCHAR(10) NULL)");
   Statement batch = connection.statement();
-  const std::vector<std::vector<SqlParam>> typed = {{7, *SqlDate::parse("2024-02-29"), SqlNull{}},
-                                                    {SqlNull{}, SqlNull{}, SqlNull{}}};
-  EXPECT_EQ(batch.execute_batch("INSERT INTO dbo.T_BATCH (n, d, s) VALUES (?, ?, ?)", typed), 2);
-  EXPECT_EQ(connection.query("SELECT n, d, s FROM dbo.T_BATCH ORDER BY n DESC").dump(),
-            R"([{"n":7,"d":"2024-02-29","s":null},{"n":null,"d":null,"s":null}])");
-  const std::vector<std::vector<SqlParam>> mixed = {{1, SqlNull{}, SqlNull{}},
-                                                    {"x", SqlNull{}, SqlNull{}}};
-  EXPECT_THROW(batch.execute_batch("INSERT INTO dbo.T_BATCH (n, d, s) VALUES (?, ?, ?)", mixed),
-               BridgeError);
+  const SqlDate leap = *SqlDate::parse("2024-02-29");
+  const std::vector<std::vector<SqlParam>> typed = {
+      {7, leap, SqlTimestamp(leap, 23, 59, 58, 123456), SqlNull{}},
+      {SqlNull{}, SqlNull{}, SqlNull{}, SqlNull{}}};
+  const char* kInsert = "INSERT INTO dbo.T_BATCH (n, d, t, s) VALUES (?, ?, ?, ?)";
+  EXPECT_EQ(batch.execute_batch(kInsert, typed), 2);
+  EXPECT_EQ(connection.query("SELECT n, d, t, s FROM dbo.T_BATCH ORDER BY n DESC").dump(),
+            R"([{"n":7,"d":"2024-02-29","t":"2024-02-29 23:59:58.123000","s":null},)"
+            R"({"n":null,"d":null,"t":null,"s":null}])");
+  const std::vector<std::vector<SqlParam>> mixed = {{1, SqlNull{}, SqlNull{}, SqlNull{}},
+                                                    {"x", SqlNull{}, SqlNull{}, SqlNull{}}};
+  EXPECT_THROW(batch.execute_batch(kInsert, mixed), BridgeError);
   EXPECT_EQ(amounts, (std::vector<SqlCell>{std::string("1.500000"), std::monostate{},
                                            std::string("3.000000"), std::string("4.000000"),
                                            std::monostate{}}));

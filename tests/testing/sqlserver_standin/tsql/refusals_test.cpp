@@ -23,6 +23,9 @@ TEST(TsqlRefusals, SqlServerErrors) {
       {"SELECT CAST('2025-02-30' AS DATE)", {}, 241},
       {"SELECT CAST(? AS DATE)", {std::string("2024-13-01")}, 241},
       {"SELECT CAST('1700-01-01' AS DATETIME)", {}, 242},
+      // DATETIME takes milliseconds at most from text (DATETIME2 would take more).
+      {"SELECT CAST('2026-06-15T14:30:00.123456' AS DATETIME)", {}, 241},
+      {"SELECT CONVERT(DATETIME, ?, 120)", {std::string("2026-06-15 14:30:00.1234")}, 241},
       {"SELECT COUNT(*) FROM F_ART WHERE AR_Date >= ?", {std::string("demain")}, 241},
       {"SELECT TOP (-1) AR_Ref FROM F_ART", {}, 1014},
       {"SELECT TOP (?) AR_Ref FROM F_ART", {-5LL}, 1014},
