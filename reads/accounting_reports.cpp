@@ -19,7 +19,7 @@ constexpr std::size_t kMaxClasses = 100;
 std::string unmatched() { return "ISNULL(e.EC_Lettrage, '') = ''"; }
 
 // Every entry with its account and journal, latest first (entry list and ledger).
-Json _q_ecritures(const SqlAccess& db, const Json& params) {
+sql::Rows _q_ecritures(const SqlAccess& db, const Json& params) {
   static constexpr std::string_view kSql = R"(
     SELECT TOP ({limit})
       CONVERT(VARCHAR(10), {date}, 103)   AS [date],
@@ -34,13 +34,15 @@ Json _q_ecritures(const SqlAccess& db, const Json& params) {
     INNER JOIN F_COMPTEG g WITH (NOLOCK) ON g.CG_Num = e.CG_Num
     LEFT JOIN F_JOURNAUX j WITH (NOLOCK) ON j.JO_Num = e.JO_Num
     ORDER BY {date} DESC, e.EC_Piece, e.EC_No)";
-  return sql::run(db, kSql, frag::entry_slots({value("limit", _top(params))}));
+  return sql::rows(db, kSql, frag::entry_slots({value("limit", _top(params))}));
 }
 
 // The ledger is the entry list under its own name.
-Json _q_grand_livre(const SqlAccess& db, const Json& params) { return _q_ecritures(db, params); }
+sql::Rows _q_grand_livre(const SqlAccess& db, const Json& params) {
+  return _q_ecritures(db, params);
+}
 
-Json _q_journal_comptable(const SqlAccess& db, const Json& params) {
+sql::Rows _q_journal_comptable(const SqlAccess& db, const Json& params) {
   static constexpr std::string_view kSql = R"(
     SELECT TOP ({limit})
       CONVERT(VARCHAR(10), {date}, 103)   AS [date],
@@ -54,7 +56,7 @@ Json _q_journal_comptable(const SqlAccess& db, const Json& params) {
     FROM F_ECRITUREC e WITH (NOLOCK)
     INNER JOIN F_COMPTEG g WITH (NOLOCK) ON g.CG_Num = e.CG_Num
     ORDER BY {date} DESC, e.EC_Piece, e.EC_No)";
-  return sql::run(db, kSql, frag::entry_slots({value("limit", _top(params))}));
+  return sql::rows(db, kSql, frag::entry_slots({value("limit", _top(params))}));
 }
 
 Json _q_journaux(const SqlAccess& db, const Json& params) {
@@ -132,7 +134,7 @@ Json _q_ecritures_analytique(const SqlAccess& db, const Json& params) {
 }
 
 // Accounts whose balance is more than 0.01 away from zero.
-Json _q_balance_comptes(const SqlAccess& db, const Json&) {
+sql::Rows _q_balance_comptes(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT
       e.CG_Num                           AS compte,
@@ -145,11 +147,11 @@ Json _q_balance_comptes(const SqlAccess& db, const Json&) {
     GROUP BY e.CG_Num, g.CG_Intitule
     HAVING ABS(SUM({debit}) - SUM({credit})) > 0.01
     ORDER BY e.CG_Num)";
-  return sql::run(db, kSql, frag::entry_slots());
+  return sql::rows(db, kSql, frag::entry_slots());
 }
 
 // Matched entries grouped by matching code, account and journal.
-Json _q_lettrage(const SqlAccess& db, const Json& params) {
+sql::Rows _q_lettrage(const SqlAccess& db, const Json& params) {
   Filter filter;
   filter.add("ISNULL(e.EC_Lettrage, '') <> ''");
   if (auto cg_num = text_param(params, "cg_num")) filter.add("e.CG_Num LIKE ?", {*cg_num + "%"});
@@ -169,11 +171,11 @@ Json _q_lettrage(const SqlAccess& db, const Json& params) {
     GROUP BY e.EC_Lettrage, e.CG_Num, e.JO_Num, g.CG_Intitule
     ORDER BY e.CG_Num, e.EC_Lettrage, e.JO_Num)";
   const auto slots = frag::entry_slots({Page::first_of(params).top(), filter.slot()});
-  return sql::run(db, kSql, slots);
+  return sql::rows(db, kSql, slots);
 }
 
 // Unmatched entries of the last two years on class-4 accounts.
-Json _q_ecritures_non_lettrees(const SqlAccess& db, const Json& params) {
+sql::Rows _q_ecritures_non_lettrees(const SqlAccess& db, const Json& params) {
   static constexpr std::string_view kSql = R"(
     SELECT TOP ({limit})
       CONVERT(VARCHAR(10), {date}, 103)   AS [date],
@@ -190,14 +192,14 @@ Json _q_ecritures_non_lettrees(const SqlAccess& db, const Json& params) {
       AND {classe_4}
       AND {date} >= DATEADD(YEAR, -2, GETDATE())
     ORDER BY {date} DESC, e.EC_No DESC)";
-  return sql::run(
+  return sql::rows(
       db, kSql,
       frag::entry_slots({value("limit", _top(params)), fragment("unmatched", unmatched()),
                          fragment("classe_4", frag::account_prefix("e.CG_Num", {"4"}))}));
 }
 
 // Unmatched balance per class-4 account and third party, largest first.
-Json _q_etat_lettrage(const SqlAccess& db, const Json&) {
+sql::Rows _q_etat_lettrage(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT TOP (100)
       e.CG_Num                          AS compte,
@@ -216,7 +218,7 @@ Json _q_etat_lettrage(const SqlAccess& db, const Json&) {
     GROUP BY e.CG_Num, g.CG_Intitule, e.CT_Num, t.CT_Intitule
     HAVING ABS(SUM({debit}) - SUM({credit})) > 0.01
     ORDER BY ABS(SUM({debit}) - SUM({credit})) DESC, e.CG_Num, e.CT_Num)";
-  return sql::run(
+  return sql::rows(
       db, kSql,
       frag::entry_slots({fragment("unmatched", unmatched()),
                          fragment("classe_4", frag::account_prefix("e.CG_Num", {"4"}))}));
@@ -224,7 +226,7 @@ Json _q_etat_lettrage(const SqlAccess& db, const Json&) {
 
 // Journal-months of the last year whose debits and credits differ. The
 // month's parts are computed per entry first, then grouped.
-Json _q_controle_equilibre(const SqlAccess& db, const Json&) {
+sql::Rows _q_controle_equilibre(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT
       m.annee                               AS annee,
@@ -248,10 +250,10 @@ Json _q_controle_equilibre(const SqlAccess& db, const Json&) {
     GROUP BY m.annee, m.mois_num, m.mois, m.journal
     HAVING ABS(SUM(m.debit) - SUM(m.credit)) > 0.01
     ORDER BY m.annee DESC, m.mois_num DESC, m.journal)";
-  return sql::run(db, kSql, frag::entry_slots());
+  return sql::rows(db, kSql, frag::entry_slots());
 }
 
-Json _q_comptes_sans_mvt(const SqlAccess& db, const Json&) {
+sql::Rows _q_comptes_sans_mvt(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT
       g.CG_Num        AS compte,
@@ -263,7 +265,7 @@ Json _q_comptes_sans_mvt(const SqlAccess& db, const Json&) {
        WHERE e.CG_Num = g.CG_Num
          AND {date} >= DATEADD(YEAR, -1, GETDATE()))
     ORDER BY g.CG_Num)";
-  return sql::run(db, kSql, frag::entry_slots());
+  return sql::rows(db, kSql, frag::entry_slots());
 }
 
 // The characters of `classe`, each one account class, without repeats.
@@ -329,7 +331,7 @@ Json _q_compte_analytique(const SqlAccess& db, const Json& params) {
 
 // Class-2 accounts with a net book value; the acquisition date ignores
 // entries without a date of their own.
-Json _q_immobilisations(const SqlAccess& db, const Json& params) {
+sql::Rows _q_immobilisations(const SqlAccess& db, const Json& params) {
   static constexpr std::string_view kSql = R"(
     SELECT TOP ({limit})
       e.CG_Num                           AS reference,
@@ -345,7 +347,7 @@ Json _q_immobilisations(const SqlAccess& db, const Json& params) {
     GROUP BY e.CG_Num, g.CG_Intitule
     HAVING SUM({debit}) - SUM({credit}) <> 0
     ORDER BY e.CG_Num)";
-  return sql::run(
+  return sql::rows(
       db, kSql,
       frag::entry_slots({value("limit", _top(params)),
                          fragment("classe_2", frag::account_prefix("e.CG_Num", {"2"}))}));

@@ -49,7 +49,7 @@ std::vector<Slot> code_slots() {
 
 // One pass over the headers for the document figures; the counters of the
 // other tables are scalar sub-queries beside it.
-Json _q_dashboard_stats(const SqlAccess& db, const Json& params) {
+sql::Rows _q_dashboard_stats(const SqlAccess& db, const Json& params) {
   const Period period = _date_params(db, params);
   // clang-format off
   static constexpr std::string_view kSql = R"(
@@ -111,7 +111,7 @@ Json _q_dashboard_stats(const SqlAccess& db, const Json& params) {
   std::vector<Slot> slots = code_slots();
   const std::vector<Slot> bounds = period.slots();
   slots.insert(slots.end(), bounds.begin(), bounds.end());
-  return sql::run(db, kSql, slots);
+  return sql::rows(db, kSql, slots);
 }
 
 // The year's figures in one statement, laid out as the four indicator rows.
@@ -146,7 +146,7 @@ Json _q_synthese_financiere(const SqlAccess& db, const Json&) {
   });
 }
 
-Json _q_last_data_date(const SqlAccess& db, const Json&) {
+sql::Rows _q_last_data_date(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT
       CONVERT(VARCHAR(10), m.last_doc, 23) AS last_doc_date,
@@ -160,7 +160,7 @@ Json _q_last_data_date(const SqlAccess& db, const Json&) {
         (SELECT MAX(DO_Date) FROM F_DOCENTETE WITH (NOLOCK)) AS last_doc,
         (SELECT MAX(EC_Date) FROM F_ECRITUREC WITH (NOLOCK)) AS last_ecr
     ) AS m)";
-  return db._exec(kSql);
+  return db._exec_rows(kSql);
 }
 
 // One line per ad-hoc statement, whatever became of it.

@@ -130,7 +130,7 @@ Filter document_filter(const Json& params) {
 
 // The first page in the accented labels, later pages numbered by
 // ROW_NUMBER in the plain ones: the platform knows both forms.
-Json _q_documents(const SqlAccess& db, const Json& params) {
+sql::Rows _q_documents(const SqlAccess& db, const Json& params) {
   const auto cols = sql::_get_docentete_cols(db);
   const std::int64_t offset = std::max<std::int64_t>(read_offset(params), 0);
   const std::int64_t limit = _top(params);
@@ -142,10 +142,10 @@ Json _q_documents(const SqlAccess& db, const Json& params) {
     {where}
     ORDER BY d.DO_Date DESC, d.DO_Piece DESC)";
     const bool use_top = limit > 0 && limit < kNoTopFrom;
-    return sql::run(db, kFirstPage,
-                    {use_top ? value("top", limit, "TOP (?)") : fragment("top", ""),
-                     fragment("columns", document_columns(*cols, true)),
-                     fragment("source", document_source(*cols)), filter.slot()});
+    return sql::rows(db, kFirstPage,
+                     {use_top ? value("top", limit, "TOP (?)") : fragment("top", ""),
+                      fragment("columns", document_columns(*cols, true)),
+                      fragment("source", document_source(*cols)), filter.slot()});
   }
 
   static constexpr std::string_view kLaterPage = R"(
@@ -160,10 +160,10 @@ Json _q_documents(const SqlAccess& db, const Json& params) {
   const std::int64_t last = rows > std::numeric_limits<std::int64_t>::max() - offset
                                 ? std::numeric_limits<std::int64_t>::max()
                                 : offset + rows;
-  return sql::run(db, kLaterPage,
-                  {fragment("columns", document_columns(*cols, false)),
-                   fragment("source", document_source(*cols)), filter.slot(),
-                   value("after", offset), value("last", last)});
+  return sql::rows(db, kLaterPage,
+                   {fragment("columns", document_columns(*cols, false)),
+                    fragment("source", document_source(*cols)), filter.slot(),
+                    value("after", offset), value("last", last)});
 }
 
 std::int64_t _count_documents(const SqlAccess& db, const Json& params) {

@@ -59,7 +59,7 @@ std::vector<Slot> invoice_margin_slots(const Period& period, std::vector<Slot> e
 
 // ---- Frame period, line margins ----
 
-Json _q_marge_clients(const SqlAccess& db, const Json& params) {
+sql::Rows _q_marge_clients(const SqlAccess& db, const Json& params) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT TOP (50)
@@ -84,10 +84,10 @@ Json _q_marge_clients(const SqlAccess& db, const Json& params) {
     ) g
     ORDER BY marge DESC, tiers)";
   // clang-format on
-  return sql::run(db, kSql, sales_slots(_date_params(db, params)));
+  return sql::rows(db, kSql, sales_slots(_date_params(db, params)));
 }
 
-Json _q_articles_marge_negative(const SqlAccess& db, const Json& params) {
+sql::Rows _q_articles_marge_negative(const SqlAccess& db, const Json& params) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT TOP (100)
@@ -115,10 +115,10 @@ Json _q_articles_marge_negative(const SqlAccess& db, const Json& params) {
     WHERE ca_ht - cout < 0
     ORDER BY marge, reference)";
   // clang-format on
-  return sql::run(db, kSql, sales_slots(_date_params(db, params)));
+  return sql::rows(db, kSql, sales_slots(_date_params(db, params)));
 }
 
-Json _q_rentabilite_commercial(const SqlAccess& db, const Json& params) {
+sql::Rows _q_rentabilite_commercial(const SqlAccess& db, const Json& params) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT TOP (50)
@@ -146,7 +146,7 @@ Json _q_rentabilite_commercial(const SqlAccess& db, const Json& params) {
     ) g
     ORDER BY marge DESC, commercial)";
   // clang-format on
-  return sql::run(db, kSql, sales_slots(_date_params(db, params)));
+  return sql::rows(db, kSql, sales_slots(_date_params(db, params)));
 }
 
 // ---- Own period, long cost rule ----
@@ -175,7 +175,7 @@ std::vector<Slot> own_period_slots(const Json& params, std::string_view fin_par_
   });
 }
 
-Json _q_marge_par_article(const SqlAccess& db, const Json& params) {
+sql::Rows _q_marge_par_article(const SqlAccess& db, const Json& params) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT {top}
@@ -212,10 +212,10 @@ Json _q_marge_par_article(const SqlAccess& db, const Json& params) {
     ) g
     ORDER BY marge_ht DESC, reference)";
   // clang-format on
-  return sql::run(db, kSql, own_period_slots(params, "2049-12-31"));
+  return sql::rows(db, kSql, own_period_slots(params, "2049-12-31"));
 }
 
-Json _q_marge_par_famille(const SqlAccess& db, const Json& params) {
+sql::Rows _q_marge_par_famille(const SqlAccess& db, const Json& params) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT {top}
@@ -247,12 +247,12 @@ Json _q_marge_par_famille(const SqlAccess& db, const Json& params) {
     ) g
     ORDER BY marge_ht DESC, famille)";
   // clang-format on
-  return sql::run(db, kSql, own_period_slots(params, "2049-12-31"));
+  return sql::rows(db, kSql, own_period_slots(params, "2049-12-31"));
 }
 
 // Revenue is the header's; the costs are its lines'. Only invoices are read,
 // and both invoice types are labelled "Facture" (5 would be a credit note).
-Json _q_marge_par_document(const SqlAccess& db, const Json& params) {
+sql::Rows _q_marge_par_document(const SqlAccess& db, const Json& params) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT {top}
@@ -289,12 +289,12 @@ Json _q_marge_par_document(const SqlAccess& db, const Json& params) {
     ) d
     ORDER BY jour DESC, piece DESC)";
   // clang-format on
-  return sql::run(db, kSql, own_period_slots(params, "2099-12-31"));
+  return sql::rows(db, kSql, own_period_slots(params, "2099-12-31"));
 }
 
 // ---- Frame period, invoice revenue counted once ----
 
-Json _q_marge_par_date(const SqlAccess& db, const Json& params) {
+sql::Rows _q_marge_par_date(const SqlAccess& db, const Json& params) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     WITH {factures_marges}
@@ -315,7 +315,7 @@ Json _q_marge_par_date(const SqlAccess& db, const Json& params) {
     ) j
     ORDER BY jour DESC)";
   // clang-format on
-  return sql::run(db, kSql, invoice_margin_slots(_date_params(db, params)));
+  return sql::rows(db, kSql, invoice_margin_slots(_date_params(db, params)));
 }
 
 // The grouping label of each `periode_type` (exact values; anything else is
@@ -328,7 +328,7 @@ std::string_view period_label(const Json& params) {
   return "CONCAT(YEAR(DO_Date), '-', RIGHT(CONCAT('0', MONTH(DO_Date)), 2))";
 }
 
-Json _q_marge_par_periode(const SqlAccess& db, const Json& params) {
+sql::Rows _q_marge_par_periode(const SqlAccess& db, const Json& params) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     WITH {factures_marges}
@@ -348,12 +348,12 @@ Json _q_marge_par_periode(const SqlAccess& db, const Json& params) {
     ) p
     ORDER BY periode DESC)";
   // clang-format on
-  return sql::run(db, kSql,
-                  invoice_margin_slots(_date_params(db, params),
-                                       {fragment("periode", std::string(period_label(params)))}));
+  return sql::rows(db, kSql,
+                   invoice_margin_slots(_date_params(db, params),
+                                        {fragment("periode", std::string(period_label(params)))}));
 }
 
-Json _q_marge_par_article_historique(const SqlAccess& db, const Json& params) {
+sql::Rows _q_marge_par_article_historique(const SqlAccess& db, const Json& params) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT
@@ -385,11 +385,11 @@ Json _q_marge_par_article_historique(const SqlAccess& db, const Json& params) {
     ) g
     ORDER BY marge_ht DESC, reference)";
   // clang-format on
-  return sql::run(db, kSql, sales_slots(_date_params(db, params)));
+  return sql::rows(db, kSql, sales_slots(_date_params(db, params)));
 }
 
 // Always one row: the aggregates over no invoice are zeros.
-Json _q_marge_total(const SqlAccess& db, const Json& params) {
+sql::Rows _q_marge_total(const SqlAccess& db, const Json& params) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     WITH {factures_marges}
@@ -413,12 +413,12 @@ Json _q_marge_total(const SqlAccess& db, const Json& params) {
     ) t
     JOIN (SELECT COUNT(DISTINCT AR_Ref) AS nb_articles FROM lignes) n ON 1 = 1)";
   // clang-format on
-  return sql::run(db, kSql, invoice_margin_slots(_date_params(db, params)));
+  return sql::rows(db, kSql, invoice_margin_slots(_date_params(db, params)));
 }
 
 // ---- Collaborators (the cashier of each invoice) ----
 
-Json _q_ventes_collaborateur(const SqlAccess& db, const Json& params) {
+sql::Rows _q_ventes_collaborateur(const SqlAccess& db, const Json& params) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     WITH {factures_marges}
@@ -446,10 +446,10 @@ Json _q_ventes_collaborateur(const SqlAccess& db, const Json& params) {
     ) v
     ORDER BY ca_ht DESC, id)";
   // clang-format on
-  return sql::run(db, kSql, invoice_margin_slots(_date_params(db, params)));
+  return sql::rows(db, kSql, invoice_margin_slots(_date_params(db, params)));
 }
 
-Json _q_ristournes_collaborateur(const SqlAccess& db, const Json& params) {
+sql::Rows _q_ristournes_collaborateur(const SqlAccess& db, const Json& params) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT
@@ -479,7 +479,7 @@ Json _q_ristournes_collaborateur(const SqlAccess& db, const Json& params) {
     WHERE ca_ht > 0
     ORDER BY ca_ht DESC, id)";
   // clang-format on
-  return sql::run(
+  return sql::rows(
       db, kSql,
       sales_slots(_date_params(db, params), {fragment("sous_type", std::string(kSousType))}));
 }

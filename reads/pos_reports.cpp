@@ -55,11 +55,11 @@ Slot display_name(std::string_view name, std::string_view alias) {
                                     alias));
 }
 
-Json run_report(const SqlAccess& db, std::string_view sql, std::vector<Slot> extra = {}) {
+sql::Rows run_report(const SqlAccess& db, std::string_view sql, std::vector<Slot> extra = {}) {
   std::vector<Slot> slots = report_slots({fragment("derniere", std::string(kLatestClosure)),
                                           fragment("tickets", std::string(kTicketTotals))});
   for (Slot& slot : extra) slots.push_back(std::move(slot));
-  return sql::run(db, sql, slots);
+  return sql::rows(db, sql, slots);
 }
 
 // The period frame as "{debut}" and "{fin}": a date-time column lies in it
@@ -68,7 +68,7 @@ std::vector<Slot> frame(const SqlAccess& db, const Json& params) {
   return _date_params(db, params).slots();
 }
 
-Json _q_caisses(const SqlAccess& db, const Json&) {
+sql::Rows _q_caisses(const SqlAccess& db, const Json&) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT
@@ -101,7 +101,7 @@ Json _q_caisses(const SqlAccess& db, const Json&) {
   return run_report(db, kSql);
 }
 
-Json _q_caisse_caissiers(const SqlAccess& db, const Json&) {
+sql::Rows _q_caisse_caissiers(const SqlAccess& db, const Json&) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT
@@ -121,7 +121,7 @@ Json _q_caisse_caissiers(const SqlAccess& db, const Json&) {
   return run_report(db, kSql, {display_name("nom", "co")});
 }
 
-Json _q_afficheurs_caisse(const SqlAccess& db, const Json&) {
+sql::Rows _q_afficheurs_caisse(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT
       a.CA_No            AS caisse_no,
@@ -139,7 +139,7 @@ Json _q_afficheurs_caisse(const SqlAccess& db, const Json&) {
 
 // One row per key and till using its keyboard; a keyboard no till uses is
 // listed once, without till.
-Json _q_claviers_caisse(const SqlAccess& db, const Json&) {
+sql::Rows _q_claviers_caisse(const SqlAccess& db, const Json&) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT
@@ -166,7 +166,7 @@ Json _q_claviers_caisse(const SqlAccess& db, const Json&) {
   return run_report(db, kSql, {display_name("nom", "co")});
 }
 
-Json _q_scd_reglements(const SqlAccess& db, const Json&) {
+sql::Rows _q_scd_reglements(const SqlAccess& db, const Json&) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT
@@ -188,7 +188,7 @@ Json _q_scd_reglements(const SqlAccess& db, const Json&) {
   return run_report(db, kSql);
 }
 
-Json _q_scd_claviers(const SqlAccess& db, const Json&) {
+sql::Rows _q_scd_claviers(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT C_Clavier AS code_clavier, cbIndice AS indice
     FROM P_SCDCLAVIER WITH (NOLOCK)
@@ -196,7 +196,7 @@ Json _q_scd_claviers(const SqlAccess& db, const Json&) {
   return run_report(db, kSql);
 }
 
-Json _q_scd_communication(const SqlAccess& db, const Json&) {
+sql::Rows _q_scd_communication(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT
       CO_NomSite      AS nom_site,
@@ -227,7 +227,7 @@ std::string flag_sum(std::string_view prefix, int count) {
   return sum;
 }
 
-Json _q_scd_interrogation(const SqlAccess& db, const Json&) {
+sql::Rows _q_scd_interrogation(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT TOP (1)
       {mouvements}  AS mouvements_actifs,
@@ -236,14 +236,14 @@ Json _q_scd_interrogation(const SqlAccess& db, const Json&) {
       {tickets}     AS tickets_actifs,
       cbMarq        AS marqueur
     FROM P_INTERROCAISSE WITH (NOLOCK))";
-  return sql::run(db, kSql,
-                  {fragment("mouvements", flag_sum("IC_ListeMvt", 20)),
-                   fragment("documents", flag_sum("IC_ListeDoc", 11)),
-                   fragment("lignes", flag_sum("IC_ListeLigne", 34)),
-                   fragment("tickets", flag_sum("IC_ListeTicket", 12))});
+  return sql::rows(db, kSql,
+                   {fragment("mouvements", flag_sum("IC_ListeMvt", 20)),
+                    fragment("documents", flag_sum("IC_ListeDoc", 11)),
+                    fragment("lignes", flag_sum("IC_ListeLigne", 34)),
+                    fragment("tickets", flag_sum("IC_ListeTicket", 12))});
 }
 
-Json _q_fond_caisse(const SqlAccess& db, const Json&) {
+sql::Rows _q_fond_caisse(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT
       c.CA_Intitule            AS caisse,
@@ -256,7 +256,7 @@ Json _q_fond_caisse(const SqlAccess& db, const Json&) {
 
 // Each closure of the period with the archived tickets of its till and day;
 // a closure without ticket shows its own total as takings and payments.
-Json _q_clotures_caisse(const SqlAccess& db, const Json& params) {
+sql::Rows _q_clotures_caisse(const SqlAccess& db, const Json& params) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT
@@ -388,7 +388,7 @@ Json _q_tickets_jour(const SqlAccess& db, const Json& params) {
                      and_filter("live", live), and_filter("archive", archive)});
 }
 
-Json _q_performance_caissiers(const SqlAccess& db, const Json& params) {
+sql::Rows _q_performance_caissiers(const SqlAccess& db, const Json& params) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT
@@ -409,7 +409,7 @@ Json _q_performance_caissiers(const SqlAccess& db, const Json& params) {
 
 // The hour is the first two characters of DO_Heure when both are ASCII
 // digits: a numeric test would take "1." or "$1" for an hour.
-Json _q_ventes_horaire(const SqlAccess& db, const Json& params) {
+sql::Rows _q_ventes_horaire(const SqlAccess& db, const Json& params) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT

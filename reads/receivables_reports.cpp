@@ -12,13 +12,14 @@ constexpr int kStatutSaisi = 0;
 
 // No report of this group reads a request value: ages and delays are counted
 // to the server's now.
-Json run_report(const SqlAccess& db, std::string_view sql, std::initializer_list<Slot> extra = {}) {
-  return sql::run(db, sql, report_slots(extra));
+sql::Rows run_report(const SqlAccess& db, std::string_view sql,
+                     std::initializer_list<Slot> extra = {}) {
+  return sql::rows(db, sql, report_slots(extra));
 }
 
 // Balances of the general entries carrying each third party's number, any
 // account and any date; `solde` is the side the third party is expected on.
-Json balances(const SqlAccess& db, int ct_type, std::string_view solde) {
+sql::Rows balances(const SqlAccess& db, int ct_type, std::string_view solde) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT
@@ -41,17 +42,17 @@ Json balances(const SqlAccess& db, int ct_type, std::string_view solde) {
   return run_report(db, kSql, {code("type", ct_type), fragment("solde", std::string(solde))});
 }
 
-Json _q_balance_clients(const SqlAccess& db, const Json&) {
+sql::Rows _q_balance_clients(const SqlAccess& db, const Json&) {
   return balances(db, sage::type_tiers::kClient, "x.debit - x.credit");
 }
 
-Json _q_balance_fournisseurs(const SqlAccess& db, const Json&) {
+sql::Rows _q_balance_fournisseurs(const SqlAccess& db, const Json&) {
   // A supplier still to be paid has a positive balance.
   return balances(db, sage::type_tiers::kFournisseur, "x.credit - x.debit");
 }
 
 // Every invoice counts, settled ones too: an overpaid one lowers the total.
-Json _q_balance_agee_clients(const SqlAccess& db, const Json&) {
+sql::Rows _q_balance_agee_clients(const SqlAccess& db, const Json&) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT
@@ -73,7 +74,7 @@ Json _q_balance_agee_clients(const SqlAccess& db, const Json&) {
   return run_report(db, kSql);
 }
 
-Json _q_balance_agee_frs(const SqlAccess& db, const Json&) {
+sql::Rows _q_balance_agee_frs(const SqlAccess& db, const Json&) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT TOP (100)
@@ -96,7 +97,7 @@ Json _q_balance_agee_frs(const SqlAccess& db, const Json&) {
 }
 
 // An invoice without due date is never late.
-Json _q_impayes_clients(const SqlAccess& db, const Json&) {
+sql::Rows _q_impayes_clients(const SqlAccess& db, const Json&) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT TOP (100)
@@ -119,7 +120,7 @@ Json _q_impayes_clients(const SqlAccess& db, const Json&) {
   return run_report(db, kSql);
 }
 
-Json _q_dso_client(const SqlAccess& db, const Json&) {
+sql::Rows _q_dso_client(const SqlAccess& db, const Json&) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT TOP (50)
@@ -139,7 +140,7 @@ Json _q_dso_client(const SqlAccess& db, const Json&) {
 }
 
 // "Imminent" from the due day to six days before it.
-Json _q_echeancier_frs(const SqlAccess& db, const Json&) {
+sql::Rows _q_echeancier_frs(const SqlAccess& db, const Json&) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT TOP (200)
@@ -161,7 +162,7 @@ Json _q_echeancier_frs(const SqlAccess& db, const Json&) {
 }
 
 // Invoices of both sides, whatever their domain.
-Json _q_echeancier_global(const SqlAccess& db, const Json&) {
+sql::Rows _q_echeancier_global(const SqlAccess& db, const Json&) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT TOP (200)
@@ -180,7 +181,7 @@ Json _q_echeancier_global(const SqlAccess& db, const Json&) {
   return run_report(db, kSql);
 }
 
-Json _q_depassement_encours(const SqlAccess& db, const Json&) {
+sql::Rows _q_depassement_encours(const SqlAccess& db, const Json&) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT TOP (50)

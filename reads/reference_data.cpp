@@ -9,7 +9,7 @@ namespace bridge::reads {
 namespace {
 
 // Some Sage databases have no AR_PrixTTC column; the listing then says 0.
-Json _q_articles(const SqlAccess& db, const Json& params) {
+sql::Rows _q_articles(const SqlAccess& db, const Json& params) {
   // A negative offset is passed on: the server refuses it.
   const Page page = Page::from(params, /*clamp_offset=*/false);
   Filter filter;
@@ -32,8 +32,8 @@ Json _q_articles(const SqlAccess& db, const Json& params) {
     {where}
     ORDER BY a.AR_Ref
     {fetch})";
-  return page.run(db, kSql, filter,
-                  {fragment("prix_ttc", has_prix_ttc ? "ISNULL(a.AR_PrixTTC, 0)" : "0")});
+  return page.rows(db, kSql, filter,
+                   {fragment("prix_ttc", has_prix_ttc ? "ISNULL(a.AR_PrixTTC, 0)" : "0")});
 }
 
 // `domaine`: 0 unless given; anything but an integer fails the request.
@@ -92,7 +92,7 @@ Json _q_article_info(const SqlAccess& db, const Json& params) {
   return Json::array({std::move(row)});
 }
 
-Json third_parties(const SqlAccess& db, const Json& params, int ct_type) {
+sql::Rows third_parties(const SqlAccess& db, const Json& params, int ct_type) {
   const Page page = Page::from(params, /*clamp_offset=*/true);
   Filter filter;
   filter.add("CT_Type = ?", {ct_type});
@@ -110,14 +110,14 @@ Json third_parties(const SqlAccess& db, const Json& params, int ct_type) {
     {where}
     ORDER BY CT_Num
     {fetch})";
-  return page.run(db, kSql, filter);
+  return page.rows(db, kSql, filter);
 }
 
-Json _q_clients(const SqlAccess& db, const Json& params) {
+sql::Rows _q_clients(const SqlAccess& db, const Json& params) {
   return third_parties(db, params, sage::type_tiers::kClient);
 }
 
-Json _q_fournisseurs(const SqlAccess& db, const Json& params) {
+sql::Rows _q_fournisseurs(const SqlAccess& db, const Json& params) {
   return third_parties(db, params, sage::type_tiers::kFournisseur);
 }
 
@@ -188,7 +188,7 @@ Json _q_nomenclatures(const SqlAccess& db, const Json& params) {
   return limited_list(db, params, kSql, {"AR_Ref", "NO_RefDet"});
 }
 
-Json _q_collaborateurs(const SqlAccess& db, const Json&) {
+sql::Rows _q_collaborateurs(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT
       CO_No            AS id,
@@ -209,10 +209,10 @@ Json _q_collaborateurs(const SqlAccess& db, const Json&) {
     FROM F_COLLABORATEUR WITH (NOLOCK)
     WHERE CO_Sommeil = {actif}
     ORDER BY CO_Nom, CO_Prenom)";
-  return sql::run(db, kSql, {value("actif", sage::kActif)});
+  return sql::rows(db, kSql, {value("actif", sage::kActif)});
 }
 
-Json _q_familles(const SqlAccess& db, const Json&) {
+sql::Rows _q_familles(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT
       f.FA_CodeFamille   AS code,
@@ -222,10 +222,10 @@ Json _q_familles(const SqlAccess& db, const Json&) {
     LEFT JOIN F_ARTICLE a WITH (NOLOCK) ON a.FA_CodeFamille = f.FA_CodeFamille
     GROUP BY f.FA_CodeFamille, f.FA_Intitule
     ORDER BY f.FA_Intitule)";
-  return db._exec(kSql);
+  return db._exec_rows(kSql);
 }
 
-Json _q_depots(const SqlAccess& db, const Json&) {
+sql::Rows _q_depots(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT
       d.DE_No                        AS numero,
@@ -240,7 +240,7 @@ Json _q_depots(const SqlAccess& db, const Json&) {
     LEFT JOIN F_ARTICLE a WITH (NOLOCK) ON a.AR_Ref = s.AR_Ref
     GROUP BY d.DE_No, d.DE_Intitule, d.DE_Adresse, d.DE_CodePostal, d.DE_Ville
     ORDER BY d.DE_Intitule)";
-  return db._exec(kSql);
+  return db._exec_rows(kSql);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 
 // ---- Rankings over the period ----
 
-Json _q_top_clients(const SqlAccess& db, const Json& params) {
+sql::Rows _q_top_clients(const SqlAccess& db, const Json& params) {
   static constexpr std::string_view kSql = R"(
     SELECT TOP (20)
       e.DO_Tiers                AS code,
@@ -28,10 +28,10 @@ Json _q_top_clients(const SqlAccess& db, const Json& params) {
       AND e.DO_Date >= {debut} AND e.DO_Date <= {fin}
     GROUP BY e.DO_Tiers, c.CT_Intitule, c.CT_Ville
     ORDER BY total_ht DESC, code)";
-  return sql::run(db, kSql, sales_slots(_date_params(db, params)));
+  return sql::rows(db, kSql, sales_slots(_date_params(db, params)));
 }
 
-Json _q_top_fournisseurs(const SqlAccess& db, const Json& params) {
+sql::Rows _q_top_fournisseurs(const SqlAccess& db, const Json& params) {
   static constexpr std::string_view kSql = R"(
     SELECT TOP (20)
       e.DO_Tiers                AS code,
@@ -45,10 +45,10 @@ Json _q_top_fournisseurs(const SqlAccess& db, const Json& params) {
       AND e.DO_Date >= {debut} AND e.DO_Date <= {fin}
     GROUP BY e.DO_Tiers, c.CT_Intitule
     ORDER BY total_ht DESC, code)";
-  return sql::run(db, kSql, sales_slots(_date_params(db, params)));
+  return sql::rows(db, kSql, sales_slots(_date_params(db, params)));
 }
 
-Json _q_top_articles(const SqlAccess& db, const Json& params) {
+sql::Rows _q_top_articles(const SqlAccess& db, const Json& params) {
   static constexpr std::string_view kSql = R"(
     SELECT TOP (20)
       l.AR_Ref                        AS reference,
@@ -71,7 +71,7 @@ Json _q_top_articles(const SqlAccess& db, const Json& params) {
       AND e.DO_Date >= {debut} AND e.DO_Date <= {fin}
     GROUP BY l.AR_Ref, a.AR_Design, f.FA_Intitule
     ORDER BY ca_ht DESC, reference)";
-  return sql::run(db, kSql, sales_slots(_date_params(db, params)));
+  return sql::rows(db, kSql, sales_slots(_date_params(db, params)));
 }
 
 // ---- Revenue by period ----
@@ -87,7 +87,7 @@ std::int64_t months_back(const Json& params) {
 // From the first day of the month `mois` months before the reference month to
 // the period end; the margin of the same invoices is summed apart, so the
 // header totals count each invoice once.
-Json _q_ca_mensuel(const SqlAccess& db, const Json& params) {
+sql::Rows _q_ca_mensuel(const SqlAccess& db, const Json& params) {
   const std::int64_t months = months_back(params);
   static constexpr std::string_view kSql = R"(
     WITH factures AS (
@@ -127,12 +127,12 @@ Json _q_ca_mensuel(const SqlAccess& db, const Json& params) {
     FROM ca
     LEFT JOIN marges m ON m.annee = ca.annee AND m.mois = ca.mois
     ORDER BY ca.annee, ca.mois)";
-  return sql::run(db, kSql,
+  return sql::rows(db, kSql,
                   sales_slots(_date_params(db, params),
                               {fragment("mois", fmt::format("{}", months))}));
 }
 
-Json _q_ca_cumule_ytd(const SqlAccess& db, const Json&) {
+sql::Rows _q_ca_cumule_ytd(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT
       mois_num,
@@ -146,10 +146,10 @@ Json _q_ca_cumule_ytd(const SqlAccess& db, const Json&) {
     ) f
     GROUP BY mois_num, mois
     ORDER BY mois_num)";
-  return sql::run(db, kSql, sales_slots());
+  return sql::rows(db, kSql, sales_slots());
 }
 
-Json _q_ca_trimestriel(const SqlAccess& db, const Json&) {
+sql::Rows _q_ca_trimestriel(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT
       annee,
@@ -167,10 +167,10 @@ Json _q_ca_trimestriel(const SqlAccess& db, const Json&) {
     ) f
     GROUP BY annee, trim_num
     ORDER BY annee DESC, trim_num DESC)";
-  return sql::run(db, kSql, sales_slots());
+  return sql::rows(db, kSql, sales_slots());
 }
 
-Json _q_panier_moyen(const SqlAccess& db, const Json&) {
+sql::Rows _q_panier_moyen(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT
       annee,
@@ -192,10 +192,10 @@ Json _q_panier_moyen(const SqlAccess& db, const Json&) {
       GROUP BY annee, mois_num, nom_mois
     ) m
     ORDER BY annee DESC, mois_num DESC)";
-  return sql::run(db, kSql, sales_slots());
+  return sql::rows(db, kSql, sales_slots());
 }
 
-Json _q_ca_par_jour(const SqlAccess& db, const Json&) {
+sql::Rows _q_ca_par_jour(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT TOP (30)
       CONVERT(VARCHAR(10), jour, 103)   AS date,
@@ -210,10 +210,10 @@ Json _q_ca_par_jour(const SqlAccess& db, const Json&) {
       GROUP BY e.DO_Date
     ) j
     ORDER BY jour DESC)";
-  return sql::run(db, kSql, sales_slots());
+  return sql::rows(db, kSql, sales_slots());
 }
 
-Json _q_ca_compare(const SqlAccess& db, const Json&) {
+sql::Rows _q_ca_compare(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT
       mois_num,
@@ -237,10 +237,10 @@ Json _q_ca_compare(const SqlAccess& db, const Json&) {
       GROUP BY mois_num, mois
     ) m
     ORDER BY mois_num)";
-  return sql::run(db, kSql, sales_slots());
+  return sql::rows(db, kSql, sales_slots());
 }
 
-Json _q_saisonnalite(const SqlAccess& db, const Json&) {
+sql::Rows _q_saisonnalite(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT
       mois_num,
@@ -256,14 +256,14 @@ Json _q_saisonnalite(const SqlAccess& db, const Json&) {
     ) f
     GROUP BY mois_num, mois
     ORDER BY mois_num)";
-  return sql::run(db, kSql, sales_slots());
+  return sql::rows(db, kSql, sales_slots());
 }
 
 // ---- Customer segments ----
 
 // Ranks 1 to 5 are class A, 6 to 15 class B, the rest C; ties are ranked by
 // account number so the split is stable.
-Json _q_abc_clients(const SqlAccess& db, const Json&) {
+sql::Rows _q_abc_clients(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     WITH ca AS (
       SELECT c.CT_Num AS tiers, c.CT_Intitule AS nom,
@@ -287,11 +287,11 @@ Json _q_abc_clients(const SqlAccess& db, const Json&) {
       CASE WHEN rang <= 5 THEN 'A' WHEN rang <= 15 THEN 'B' ELSE 'C' END  AS classe_abc
     FROM rangs
     ORDER BY rang)";
-  return sql::run(db, kSql, sales_slots());
+  return sql::rows(db, kSql, sales_slots());
 }
 
 // A customer who never bought counts as last seen five years ago.
-Json _q_clients_dormants(const SqlAccess& db, const Json&) {
+sql::Rows _q_clients_dormants(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT TOP (100)
       tiers,
@@ -309,10 +309,10 @@ Json _q_clients_dormants(const SqlAccess& db, const Json&) {
     ) d
     WHERE DATEDIFF(DAY, derniere_commande, GETDATE()) > 90
     ORDER BY jours_inactivite DESC, tiers)";
-  return sql::run(db, kSql, sales_slots());
+  return sql::rows(db, kSql, sales_slots());
 }
 
-Json _q_anciennete_clients(const SqlAccess& db, const Json&) {
+sql::Rows _q_anciennete_clients(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT TOP (100)
       tiers,
@@ -331,10 +331,10 @@ Json _q_anciennete_clients(const SqlAccess& db, const Json&) {
       GROUP BY c.CT_Num, c.CT_Intitule
     ) a
     ORDER BY anciennete_mois DESC, tiers)";
-  return sql::run(db, kSql, sales_slots());
+  return sql::rows(db, kSql, sales_slots());
 }
 
-Json _q_frequence_achat(const SqlAccess& db, const Json&) {
+sql::Rows _q_frequence_achat(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT TOP (100)
       tiers,
@@ -354,10 +354,10 @@ Json _q_frequence_achat(const SqlAccess& db, const Json&) {
       HAVING COUNT(*) >= 2
     ) f
     ORDER BY nb_commandes DESC, tiers)";
-  return sql::run(db, kSql, sales_slots());
+  return sql::rows(db, kSql, sales_slots());
 }
 
-Json _q_fidelite_clients(const SqlAccess& db, const Json&) {
+sql::Rows _q_fidelite_clients(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT TOP (100)
       tiers,
@@ -379,10 +379,10 @@ Json _q_fidelite_clients(const SqlAccess& db, const Json&) {
       GROUP BY c.CT_Num, c.CT_Intitule
     ) f
     ORDER BY ca_annee DESC, tiers)";
-  return sql::run(db, kSql, sales_slots());
+  return sql::rows(db, kSql, sales_slots());
 }
 
-Json _q_perf_vendeurs(const SqlAccess& db, const Json&) {
+sql::Rows _q_perf_vendeurs(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT TOP (50)
       tiers,
@@ -402,12 +402,12 @@ Json _q_perf_vendeurs(const SqlAccess& db, const Json&) {
       GROUP BY c.CT_Num, c.CT_Intitule
     ) p
     ORDER BY ca_ht DESC, tiers)";
-  return sql::run(db, kSql, sales_slots());
+  return sql::rows(db, kSql, sales_slots());
 }
 
 // ---- Article rankings ----
 
-Json _q_top_flop_articles(const SqlAccess& db, const Json&) {
+sql::Rows _q_top_flop_articles(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT TOP (50)
       a.AR_Ref                        AS reference,
@@ -422,10 +422,10 @@ Json _q_top_flop_articles(const SqlAccess& db, const Json&) {
       AND e.DO_Date >= DATEADD(YEAR, -1, GETDATE())
     GROUP BY a.AR_Ref, a.AR_Design
     ORDER BY ca_ht DESC, reference)";
-  return sql::run(db, kSql, sales_slots());
+  return sql::rows(db, kSql, sales_slots());
 }
 
-Json _q_abc_articles(const SqlAccess& db, const Json&) {
+sql::Rows _q_abc_articles(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT
       a.AR_Ref                        AS reference,
@@ -439,12 +439,12 @@ Json _q_abc_articles(const SqlAccess& db, const Json&) {
       AND e.DO_Date >= DATEADD(YEAR, -1, GETDATE())
     GROUP BY a.AR_Ref, a.AR_Design
     ORDER BY ca_ht DESC, reference)";
-  return sql::run(db, kSql, sales_slots());
+  return sql::rows(db, kSql, sales_slots());
 }
 
 // ---- Quote pipeline ----
 
-Json _q_pipeline_conversion(const SqlAccess& db, const Json&) {
+sql::Rows _q_pipeline_conversion(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT
       CASE e.DO_Type WHEN {devis} THEN 'Devis' WHEN {commande} THEN 'Commande'
@@ -457,12 +457,12 @@ Json _q_pipeline_conversion(const SqlAccess& db, const Json&) {
       AND e.DO_Date >= DATEADD(YEAR, -1, GETDATE())
     GROUP BY e.DO_Type
     ORDER BY type_num)";
-  return sql::run(db, kSql, sales_slots());
+  return sql::rows(db, kSql, sales_slots());
 }
 
 // One row per quote and invoice of the same customer dated from the quote's
 // day up to three months after it.
-Json _q_delai_conversion(const SqlAccess& db, const Json&) {
+sql::Rows _q_delai_conversion(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT TOP (100)
       q.DO_Piece                              AS devis,
@@ -477,12 +477,12 @@ Json _q_delai_conversion(const SqlAccess& db, const Json&) {
     WHERE q.DO_Domaine = {vente} AND q.DO_Type = {devis}
       AND q.DO_Date >= DATEADD(YEAR, -1, GETDATE())
     ORDER BY q.DO_Date DESC, q.DO_Piece, i.DO_Date, i.DO_Piece)";
-  return sql::run(db, kSql, sales_slots());
+  return sql::rows(db, kSql, sales_slots());
 }
 
 // A quote is lost when no order or invoice of its customer is dated on or
 // after it: when its customer's latest one, if any, is older.
-Json _q_devis_perdus(const SqlAccess& db, const Json&) {
+sql::Rows _q_devis_perdus(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT TOP (100)
       q.DO_Piece                              AS piece,
@@ -503,7 +503,7 @@ Json _q_devis_perdus(const SqlAccess& db, const Json&) {
       AND q.DO_Date < DATEADD(MONTH, -2, GETDATE())
       AND (suite.derniere IS NULL OR suite.derniere < q.DO_Date)
     ORDER BY q.DO_TotalHT DESC, q.DO_Piece)";
-  return sql::run(db, kSql, sales_slots());
+  return sql::rows(db, kSql, sales_slots());
 }
 
 // clang-format on

@@ -28,7 +28,7 @@ std::vector<SqlParam> as_params(const std::vector<std::string>& items) {
 }
 
 // One row per stock row that holds something (negative stock included).
-Json _q_stock(const SqlAccess& db, const Json& params) {
+sql::Rows _q_stock(const SqlAccess& db, const Json& params) {
   const Page page = Page::from(params, /*clamp_offset=*/true);
   Filter filter;
   filter.add("s.AS_QteSto <> 0");
@@ -60,12 +60,12 @@ Json _q_stock(const SqlAccess& db, const Json& params) {
     {where}
     ORDER BY a.AR_Ref, s.DE_No
     {fetch})";
-  return page.run(db, kSql, filter, {fragment("valeur_stock", std::string(frag::kStockValue))});
+  return page.rows(db, kSql, filter, {fragment("valeur_stock", std::string(frag::kStockValue))});
 }
 
 // Stock-tracked articles at or below their minimum, per depot; an article
 // without a stock row counts as 0 in stock with a minimum of 0.
-Json _q_alertes_rupture(const SqlAccess& db, const Json&) {
+sql::Rows _q_alertes_rupture(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT TOP (200)
       a.AR_Ref                      AS reference,
@@ -80,7 +80,7 @@ Json _q_alertes_rupture(const SqlAccess& db, const Json&) {
     WHERE a.AR_SuiviStock > 0
       AND ISNULL(s.AS_QteSto, 0) <= ISNULL(s.AS_QteMini, 0)
     ORDER BY ISNULL(s.AS_QteSto, 0), a.AR_Ref, s.DE_No)";
-  return db._exec(kSql);
+  return db._exec_rows(kSql);
 }
 
 struct StockType {
@@ -149,7 +149,7 @@ Json _q_inventaire(const SqlAccess& db, const Json& params) {
   return Page::first_of(params).run(db, kSql, filter);
 }
 
-Json _q_stock_valeur(const SqlAccess& db, const Json&) {
+sql::Rows _q_stock_valeur(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT
       a.FA_CodeFamille                              AS famille,
@@ -163,13 +163,13 @@ Json _q_stock_valeur(const SqlAccess& db, const Json&) {
     WHERE s.AS_QteSto > 0
     GROUP BY a.FA_CodeFamille, f.FA_Intitule
     ORDER BY ISNULL(SUM({valeur_stock}), 0) DESC, a.FA_CodeFamille)";
-  return sql::run(db, kSql, {fragment("valeur_stock", std::string(frag::kStockValue))});
+  return sql::rows(db, kSql, {fragment("valeur_stock", std::string(frag::kStockValue))});
 }
 
 // Monthly consumption: the year's invoiced quantity spread over the month
 // boundaries since the article's first invoice of the year; none when its
 // sales started this month. Months of cover keep one decimal.
-Json _q_couverture_stock(const SqlAccess& db, const Json&) {
+sql::Rows _q_couverture_stock(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     WITH conso AS (
       SELECT
@@ -197,11 +197,11 @@ Json _q_couverture_stock(const SqlAccess& db, const Json&) {
     LEFT JOIN conso c ON c.AR_Ref = s.AR_Ref
     WHERE s.AS_QteSto > 0
     ORDER BY mois_couverture, reference, s.DE_No)";
-  return sql::run(db, kSql, {fragment("facture_vente", std::string(frag::kSalesInvoice))});
+  return sql::rows(db, kSql, {fragment("facture_vente", std::string(frag::kSalesInvoice))});
 }
 
 // Stock summed over depots against the quantity invoiced over the last year.
-Json _q_rotation_stock(const SqlAccess& db, const Json&) {
+sql::Rows _q_rotation_stock(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     WITH stock AS (
       SELECT AR_Ref, SUM(AS_QteSto) AS qte
@@ -231,13 +231,13 @@ Json _q_rotation_stock(const SqlAccess& db, const Json&) {
     LEFT JOIN ventes v ON v.AR_Ref = a.AR_Ref
     WHERE a.AR_SuiviStock = 1
     ORDER BY rotation DESC, reference)";
-  return sql::run(db, kSql, {fragment("facture_vente", std::string(frag::kSalesInvoice))});
+  return sql::rows(db, kSql, {fragment("facture_vente", std::string(frag::kSalesInvoice))});
 }
 
 // Stock-tracked articles in stock without any document line of the last six
 // months. The recent articles are read once, from the recent headers, rather
 // than through every line of each article.
-Json _q_articles_sans_mouvement(const SqlAccess& db, const Json&) {
+sql::Rows _q_articles_sans_mouvement(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     WITH recents AS (
       SELECT DISTINCT l.AR_Ref
@@ -264,7 +264,7 @@ Json _q_articles_sans_mouvement(const SqlAccess& db, const Json&) {
       AND st.qte > 0
       AND r.AR_Ref IS NULL
     ORDER BY st.qte DESC, a.AR_Ref)";
-  return sql::run(db, kSql, {value("vente", sage::domaine::kVente)});
+  return sql::rows(db, kSql, {value("vente", sage::domaine::kVente)});
 }
 
 }  // namespace

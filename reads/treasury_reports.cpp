@@ -18,8 +18,9 @@ constexpr int kTypeRegCheque = 2;
 
 constexpr std::string_view kDateTimeMarker = "CONVERT(DATETIME, ?, 120)";
 
-Json run_report(const SqlAccess& db, std::string_view sql, std::initializer_list<Slot> extra = {}) {
-  return sql::run(db, sql, report_slots(extra));
+sql::Rows run_report(const SqlAccess& db, std::string_view sql,
+                     std::initializer_list<Slot> extra = {}) {
+  return sql::rows(db, sql, report_slots(extra));
 }
 
 // The payment register's labels, which name more modes than the others.
@@ -30,7 +31,7 @@ Slot full_mode_label() {
 }
 
 // `sens`, when given at all (even empty), keeps the payments of that RG_Type.
-Json _q_reglements(const SqlAccess& db, const Json& params) {
+sql::Rows _q_reglements(const SqlAccess& db, const Json& params) {
   Filter filter;
   const Json& sens = member(params, "sens");
   if (!sens.is_null()) filter.add("r.RG_Type = ?", {smallint_code(_safe_int(sens), "sens")});
@@ -60,8 +61,8 @@ Json _q_reglements(const SqlAccess& db, const Json& params) {
 
 // Payments of the customers (`ct_type` 0) or suppliers (1), newest first;
 // `window` bounds RG_Date.
-Json third_party_payments(const SqlAccess& db, const Json& params, int ct_type,
-                          std::string_view date_key, Slot window) {
+sql::Rows third_party_payments(const SqlAccess& db, const Json& params, int ct_type,
+                               std::string_view date_key, Slot window) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT {top}
@@ -84,7 +85,7 @@ Json third_party_payments(const SqlAccess& db, const Json& params, int ct_type,
 
 // Sales invoices of the period with what their allocations settled, for a
 // database whose payments do not name the customer.
-Json invoice_settlements(const SqlAccess& db, const Json& params, const Slot& window) {
+sql::Rows invoice_settlements(const SqlAccess& db, const Json& params, const Slot& window) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT {top}
@@ -130,13 +131,13 @@ Json _q_reglements_clients(const SqlAccess& db, const Json& params) {
   return invoice_settlements(db, params, window("d.DO_Date"));
 }
 
-Json _q_paiements_fournisseurs(const SqlAccess& db, const Json& params) {
+sql::Rows _q_paiements_fournisseurs(const SqlAccess& db, const Json& params) {
   return third_party_payments(db, params, sage::type_tiers::kFournisseur, "date_paiement",
                               fragment("window", "1 = 1"));
 }
 
 // Always one row, zeros on an empty database.
-Json _q_reglements_par_mode(const SqlAccess& db, const Json& params) {
+sql::Rows _q_reglements_par_mode(const SqlAccess& db, const Json& params) {
   const Period period = _date_params(db, params);
   // clang-format off
   static constexpr std::string_view kSql = R"(
@@ -154,10 +155,10 @@ Json _q_reglements_par_mode(const SqlAccess& db, const Json& params) {
   // clang-format on
   std::vector<Slot> slots = report_slots();
   for (Slot& slot : period.slots()) slots.push_back(std::move(slot));
-  return sql::run(db, kSql, slots);
+  return sql::rows(db, kSql, slots);
 }
 
-Json _q_reglements_mensuels(const SqlAccess& db, const Json& params) {
+sql::Rows _q_reglements_mensuels(const SqlAccess& db, const Json& params) {
   const Period period = _date_params(db, params);
   // clang-format off
   static constexpr std::string_view kSql = R"(
@@ -181,11 +182,11 @@ Json _q_reglements_mensuels(const SqlAccess& db, const Json& params) {
   // clang-format on
   std::vector<Slot> slots = report_slots();
   for (Slot& slot : period.slots()) slots.push_back(std::move(slot));
-  return sql::run(db, kSql, slots);
+  return sql::rows(db, kSql, slots);
 }
 
 // One row per mode code: two codes read as cash give two "Espèces" rows.
-Json _q_repartition_paiements(const SqlAccess& db, const Json&) {
+sql::Rows _q_repartition_paiements(const SqlAccess& db, const Json&) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT
@@ -199,7 +200,7 @@ Json _q_repartition_paiements(const SqlAccess& db, const Json&) {
   return run_report(db, kSql, {mode_label("label", "r.N_Reglement")});
 }
 
-Json _q_cheques_attente(const SqlAccess& db, const Json&) {
+sql::Rows _q_cheques_attente(const SqlAccess& db, const Json&) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT TOP (100)
@@ -219,7 +220,7 @@ Json _q_cheques_attente(const SqlAccess& db, const Json&) {
 
 // A cheque due today is past due from midnight; Sage's empty date counts as
 // no due date.
-Json _q_echeances_cheques(const SqlAccess& db, const Json&) {
+sql::Rows _q_echeances_cheques(const SqlAccess& db, const Json&) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT TOP (100)
@@ -245,8 +246,8 @@ Json _q_echeances_cheques(const SqlAccess& db, const Json&) {
 
 // Payments of customers in, of suppliers out, per month of RG_Date; a third
 // party of another type lowers the net flow only.
-Json monthly_flows(const SqlAccess& db, std::string_view in_key, std::string_view out_key,
-                   Slot window) {
+sql::Rows monthly_flows(const SqlAccess& db, std::string_view in_key, std::string_view out_key,
+                        Slot window) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT
@@ -273,7 +274,7 @@ Json monthly_flows(const SqlAccess& db, std::string_view in_key, std::string_vie
                      fragment("out_key", std::string(out_key)), std::move(window)});
 }
 
-Json _q_evolution_tresorerie(const SqlAccess& db, const Json& params) {
+sql::Rows _q_evolution_tresorerie(const SqlAccess& db, const Json& params) {
   const Period period = _date_params(db, params);
   return monthly_flows(db, "entrees", "sorties",
                        Slot{"window",
@@ -282,12 +283,12 @@ Json _q_evolution_tresorerie(const SqlAccess& db, const Json& params) {
                             {period.reference, period.fin}});
 }
 
-Json _q_flux_tresorerie(const SqlAccess& db, const Json&) {
+sql::Rows _q_flux_tresorerie(const SqlAccess& db, const Json&) {
   return monthly_flows(db, "encaissements", "decaissements",
                        fragment("window", "r.RG_Date >= DATEADD(MONTH, -12, GETDATE())"));
 }
 
-Json _q_bfr(const SqlAccess& db, const Json&) {
+sql::Rows _q_bfr(const SqlAccess& db, const Json&) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     WITH t AS (
@@ -313,7 +314,7 @@ Json _q_bfr(const SqlAccess& db, const Json&) {
   return run_report(db, kSql);
 }
 
-Json _q_soldes_bancaires(const SqlAccess& db, const Json&) {
+sql::Rows _q_soldes_bancaires(const SqlAccess& db, const Json&) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT
@@ -336,7 +337,7 @@ Json _q_soldes_bancaires(const SqlAccess& db, const Json&) {
 }
 
 // Sales invoices due from three months before now to three months after.
-Json _q_prevision_encaissements(const SqlAccess& db, const Json&) {
+sql::Rows _q_prevision_encaissements(const SqlAccess& db, const Json&) {
   // clang-format off
   static constexpr std::string_view kSql = R"(
     SELECT

@@ -26,7 +26,7 @@ std::vector<Slot> statement_slots(std::initializer_list<Slot> others = {}) {
 
 // Sales invoice lines of the last year by VAT rate; a null rate and a zero
 // rate stay two rows.
-Json _q_tva_detaillee(const SqlAccess& db, const Json&) {
+sql::Rows _q_tva_detaillee(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT
       ISNULL(l.DL_Taxe1, 0)                                 AS taux_tva,
@@ -39,12 +39,12 @@ Json _q_tva_detaillee(const SqlAccess& db, const Json&) {
       AND h.DO_Date >= DATEADD(YEAR, -1, GETDATE())
     GROUP BY l.DL_Taxe1
     ORDER BY ISNULL(SUM(l.DL_MontantHT), 0) DESC, l.DL_Taxe1)";
-  return sql::run(db, kSql, statement_slots());
+  return sql::rows(db, kSql, statement_slots());
 }
 
 // Sales invoice lines of the last two years by month; the month's parts are
 // computed per line first, then grouped.
-Json _q_declaration_tva(const SqlAccess& db, const Json&) {
+sql::Rows _q_declaration_tva(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT
       m.annee                                  AS annee,
@@ -66,11 +66,11 @@ Json _q_declaration_tva(const SqlAccess& db, const Json&) {
     ) m
     GROUP BY m.annee, m.mois_num, m.mois
     ORDER BY m.annee DESC, m.mois_num DESC)";
-  return sql::run(db, kSql, statement_slots());
+  return sql::rows(db, kSql, statement_slots());
 }
 
 // Entries of the last year on VAT accounts (44, 45) by journal.
-Json _q_tva_par_journal(const SqlAccess& db, const Json&) {
+sql::Rows _q_tva_par_journal(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT
       e.JO_Num                          AS journal,
@@ -85,7 +85,7 @@ Json _q_tva_par_journal(const SqlAccess& db, const Json&) {
       AND {date} >= DATEADD(YEAR, -1, GETDATE())
     GROUP BY e.JO_Num, j.JO_Intitule
     ORDER BY ABS(SUM({debit}) - SUM({credit})) DESC, e.JO_Num)";
-  return sql::run(
+  return sql::rows(
       db, kSql,
       frag::entry_slots({fragment("comptes_tva", frag::account_prefix("e.CG_Num", {"44", "45"}))}));
 }
@@ -112,7 +112,7 @@ std::string figures() {
                      fmt::arg("valeur_stock", frag::kStockValue));
 }
 
-Json _q_sig(const SqlAccess& db, const Json&) {
+sql::Rows _q_sig(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     WITH f AS (SELECT {figures})
     SELECT r.poste, r.montant
@@ -124,13 +124,13 @@ Json _q_sig(const SqlAccess& db, const Json&) {
       UNION ALL SELECT 5, N'Encours Clients', f.encours_clients FROM f
     ) r
     ORDER BY r.ordre)";
-  return sql::run(db, kSql, statement_slots({fragment("figures", figures())}));
+  return sql::rows(db, kSql, statement_slots({fragment("figures", figures())}));
 }
 
 // Floating-point ratios; the year's sales count as 1 when the year has no
 // sales invoice. The DSO averages whole days over open sales invoices that
 // have a real date (Sage's empty date would add 46,000 days).
-Json _q_ratios_financiers(const SqlAccess& db, const Json&) {
+sql::Rows _q_ratios_financiers(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     WITH f AS (
       SELECT
@@ -162,11 +162,11 @@ Json _q_ratios_financiers(const SqlAccess& db, const Json&) {
       UNION ALL SELECT 4, N'DSO Moyen (jours)', f.dso FROM f
     ) r
     ORDER BY r.ordre)";
-  return sql::run(db, kSql, statement_slots());
+  return sql::rows(db, kSql, statement_slots());
 }
 
 // Cash: debits less credits of every entry on accounts 51 and 53.
-Json _q_bilan_simplifie(const SqlAccess& db, const Json&) {
+sql::Rows _q_bilan_simplifie(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     WITH f AS (
       SELECT {figures},
@@ -187,7 +187,7 @@ Json _q_bilan_simplifie(const SqlAccess& db, const Json&) {
       {fragment("figures", figures()),
        fragment("comptes_tresorerie", frag::account_prefix("e.CG_Num", {"51", "53"}))});
   for (Slot& slot : statement_slots()) slots.push_back(std::move(slot));
-  return sql::run(db, kSql, slots);
+  return sql::rows(db, kSql, slots);
 }
 
 // A bound of the profit and loss statement: its default when absent or empty;
@@ -199,7 +199,7 @@ std::string pnl_bound(const Json& params, std::string_view key, std::string_view
 
 // Class 6 and 7 entries by three-character prefix, named after the account
 // whose number is that prefix.
-Json _q_compte_pnl(const SqlAccess& db, const Json& params) {
+sql::Rows _q_compte_pnl(const SqlAccess& db, const Json& params) {
   static constexpr std::string_view kSql = R"(
     SELECT {top}
       CASE WHEN r.classe = '7' THEN N'Produits' ELSE N'Charges' END   AS categorie,
@@ -222,7 +222,7 @@ Json _q_compte_pnl(const SqlAccess& db, const Json& params) {
     LEFT JOIN F_COMPTEG p WITH (NOLOCK) ON p.CG_Num = r.prefixe
     GROUP BY r.classe, r.prefixe, p.CG_Intitule
     ORDER BY categorie DESC, compte_prefix)";
-  return sql::run(
+  return sql::rows(
       db, kSql,
       frag::entry_slots({Page::first_of(params).top(),
                          fragment("comptes_resultat", frag::account_prefix("e.CG_Num", {"6", "7"})),
@@ -232,7 +232,7 @@ Json _q_compte_pnl(const SqlAccess& db, const Json& params) {
 
 // Invoice lines of the year by article family: sales against purchases. Any
 // domain, written as Sage's three so that the headers' date index serves.
-Json _q_charges_section(const SqlAccess& db, const Json&) {
+sql::Rows _q_charges_section(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT
       ISNULL(f.FA_Intitule, 'Sans famille')                                      AS section,
@@ -251,11 +251,11 @@ Json _q_charges_section(const SqlAccess& db, const Json&) {
     GROUP BY f.FA_Intitule
     ORDER BY ISNULL(SUM(CASE WHEN h.DO_Domaine = 0 THEN l.DL_MontantHT ELSE 0 END), 0) DESC,
              f.FA_Intitule)";
-  return sql::run(db, kSql, statement_slots());
+  return sql::rows(db, kSql, statement_slots());
 }
 
 // Sales invoice lines of the year by family against their cost at purchase price.
-Json _q_resultat_analytique(const SqlAccess& db, const Json&) {
+sql::Rows _q_resultat_analytique(const SqlAccess& db, const Json&) {
   static constexpr std::string_view kSql = R"(
     SELECT
       ISNULL(f.FA_Intitule, 'Sans famille')                          AS section,
@@ -274,7 +274,7 @@ Json _q_resultat_analytique(const SqlAccess& db, const Json&) {
       AND {annee_en_cours}
     GROUP BY f.FA_Intitule
     ORDER BY ISNULL(SUM(l.DL_MontantHT), 0) DESC, f.FA_Intitule)";
-  return sql::run(db, kSql, statement_slots());
+  return sql::rows(db, kSql, statement_slots());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "writes/document_headers.hpp"
 #include "writes/document_lines.hpp"
 #include "writes/document_transform.hpp"
+#include "writes/expenses.hpp"
 #include "writes/medical_orders.hpp"
 #include "writes/vital_signs.hpp"
 
@@ -31,6 +32,7 @@ RouteTables build_route_tables() {
   writes::register_document_line_writes(tables);
   writes::register_document_transform_writes(tables);
   writes::register_catalog_writes(tables);
+  writes::register_expense_writes(tables);
   writes::register_vital_sign_writes(tables);
   writes::register_medical_order_writes(tables);
   local::register_local_sync_writes(tables);
@@ -47,6 +49,7 @@ RouteTables build_route_tables() {
   reads::register_pos_reads(tables);
   reads::register_vat_statement_reads(tables);
   reads::register_dashboard_reads(tables);
+  writes::register_expense_reads(tables);
   fne::register_fne_reads(tables);
   local::register_local_reads(tables);
   return tables;

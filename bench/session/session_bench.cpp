@@ -256,7 +256,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (name == kEchoName) continue;
       fmt::print("Rapport {} / {}: {:.2f}x{}\n", name, kEchoName,
                  time.value() / echo->second.value(),
-                 name.starts_with(kBridgeName) ? " (objectif: 1.5x au plus)" : "");
+                 name.starts_with(kBridgeName) ? " (objectif: 1.2x au plus)" : "");
     }
   }
 

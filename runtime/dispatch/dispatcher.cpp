@@ -2,6 +2,10 @@
 
 #include "runtime/core/log.hpp"
 
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/execution/outstanding_work.hpp>
@@ -11,10 +15,13 @@
 #include <boost/core/demangle.hpp>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -25,6 +32,18 @@ namespace asio = boost::asio;
 namespace {
 
 constexpr std::string_view kDocumentsPrefix = "sage/documents/";
+
+// How long the loop waits on a handler's result before it parks and serves
+// other work (heartbeats) meanwhile.
+constexpr auto kQuickResultWait = std::chrono::microseconds(100);
+
+void cpu_pause() {
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
+  _mm_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
 
 // Write bases whose path tail becomes `_record_id`, in lookup order.
 constexpr std::array<std::string_view, 6> kRecordBases = {
@@ -113,34 +132,74 @@ const ReadRoute* Dispatcher::_get_handler(std::string_view endpoint) const {
   return nullptr;
 }
 
-asio::awaitable<Json> Dispatcher::on_pool(std::function<Json()> job) {
-  // The job and its result travel by value: if the loop is stopped and the
-  // awaiting coroutine destroyed mid-run, the job touches only its own data
-  // and the dispatcher, whose pool is joined before it goes.
-  auto initiation = [this](auto handler, std::function<Json()> task) {
-    // Keeps the caller's loop running until the result is back on it.
-    auto home = asio::prefer(asio::get_associated_executor(handler),
-                             asio::execution::outstanding_work.tracked);
-    asio::post(workers_, [handler = std::move(handler), home = std::move(home),
-                          task = std::move(task)]() mutable {
+template <typename Result>
+asio::awaitable<Result> Dispatcher::on_pool(std::function<Result()> job) {
+  // The job and its result travel in a hand-off shared with the worker: if
+  // the loop is stopped and the awaiting coroutine destroyed mid-run, the job
+  // touches only that and the dispatcher, whose pool is joined before it goes.
+  auto initiation = [this](auto handler, std::function<Result()> task) {
+    using Handler = decltype(handler);
+    enum State : int { kRunning, kDone, kParked };
+    struct Handoff {
+      std::function<Result()> task;
+      Result result{};
       std::exception_ptr error;
-      Json result;
+      std::atomic<int> state{kRunning};
+      // Set before the waiting side parks; read by the worker only after.
+      std::optional<Handler> handler;
+      asio::any_io_executor home;
+    };
+    auto handoff = std::make_shared<Handoff>();
+    handoff->task = std::move(task);
+    pool_.post([handoff] {
       try {
-        result = task();
+        handoff->result = handoff->task();
       } catch (...) {
-        error = std::current_exception();
+        handoff->error = std::current_exception();
       }
-      asio::dispatch(home,
-                     [handler = std::move(handler), error, result = std::move(result)]() mutable {
-                       handler(error, std::move(result));
-                     });
+      if (handoff->state.exchange(kDone, std::memory_order_acq_rel) == kParked) {
+        asio::dispatch(handoff->home, [handoff] {
+          (*handoff->handler)(handoff->error, std::move(handoff->result));
+        });
+      }
     });
+    const auto finish_here = [handoff](Handler done) {
+      const auto executor = asio::get_associated_executor(done);
+      // Queued on the loop this code runs on: no thread needs waking for it.
+      asio::post(executor, [handoff, done = std::move(done)]() mutable {
+        done(handoff->error, std::move(handoff->result));
+      });
+    };
+    // A quick handler (a ping, a small read) is done before a parked loop
+    // could even be woken: the loop waits for it briefly instead.
+    const auto until = std::chrono::steady_clock::now() + kQuickResultWait;
+    while (handoff->state.load(std::memory_order_acquire) == kRunning &&
+           std::chrono::steady_clock::now() < until) {
+      cpu_pause();
+    }
+    if (handoff->state.load(std::memory_order_acquire) == kDone) {
+      finish_here(std::move(handler));
+      return;
+    }
+    // Keeps the caller's loop running until the result is back on it.
+    handoff->home = asio::prefer(asio::get_associated_executor(handler),
+                                 asio::execution::outstanding_work.tracked);
+    handoff->handler.emplace(std::move(handler));
+    int expected = kRunning;
+    if (!handoff->state.compare_exchange_strong(expected, kParked, std::memory_order_acq_rel)) {
+      finish_here(std::move(*handoff->handler));  // done meanwhile
+    }
   };
-  return asio::async_initiate<const asio::use_awaitable_t<>&, void(std::exception_ptr, Json)>(
+  return asio::async_initiate<const asio::use_awaitable_t<>&, void(std::exception_ptr, Result)>(
       std::move(initiation), asio::use_awaitable, std::move(job));
 }
 
 asio::awaitable<Json> Dispatcher::handle_request(Json message) {
+  Reply reply = co_await respond(std::move(message));
+  co_return std::move(reply).to_json();
+}
+
+asio::awaitable<Reply> Dispatcher::respond(Json message) {
   const Json request_id = member(message, "request_id");
   const Json& endpoint_value = member(message, "endpoint");
   if (!endpoint_value.is_string()) {
@@ -190,8 +249,8 @@ asio::awaitable<Json> Dispatcher::handle_request(Json message) {
   co_return Json{{"success", false}, {"error", text}};
 }
 
-asio::awaitable<Json> Dispatcher::handle_write(const std::string& method,
-                                               const std::string& endpoint, Json params) {
+asio::awaitable<Reply> Dispatcher::handle_write(const std::string& method,
+                                                const std::string& endpoint, Json params) {
   if (endpoint.starts_with("sage/") && context_.settings._is_source_readonly()) {
     co_return Json{{"success", false},
                    {"error", "Bridge en mode replica_source lecture seule: écriture refusée pour " +
@@ -220,7 +279,7 @@ asio::awaitable<Json> Dispatcher::handle_write(const std::string& method,
       require_finite(out);
       return out;
     };
-    Json result = co_await on_pool(std::move(job));
+    Json result = co_await on_pool<Json>(std::move(job));
     log::success("✅ Write OK: {} {} → {}", method, endpoint, dump_log(result));
     co_return Json{{"success", true}, {"data", std::move(result)}};
   } catch (...) {
@@ -231,7 +290,7 @@ asio::awaitable<Json> Dispatcher::handle_write(const std::string& method,
   co_return Json{{"success", false}, {"error", text}};
 }
 
-asio::awaitable<Json> Dispatcher::handle_read(const std::string& endpoint, Json params) {
+asio::awaitable<Reply> Dispatcher::handle_read(const std::string& endpoint, Json params) {
   const ReadRoute* route = _get_handler(endpoint);
   if (route == nullptr) {
     co_return Json{{"success", false}, {"error", "Endpoint inconnu: " + endpoint}};
@@ -239,15 +298,16 @@ asio::awaitable<Json> Dispatcher::handle_read(const std::string& endpoint, Json 
 
   // Shared with the document count, which reads the same parameters.
   auto shared = std::make_shared<const Json>(std::move(params));
-  Json rows;
+  ReadResult rows;
   std::exception_ptr failure;
   try {
-    std::function<Json()> job = [route, this, shared] {
-      Json out = route->handler(context_, *shared);
-      require_finite(out);
+    std::function<ReadResult()> job = [route, this, shared] {
+      ReadResult out = route->handler(context_, *shared);
+      // A row set holds no NaN or infinity: it refuses them as it is filled.
+      if (const Json* json = out.json()) require_finite(*json);
       return out;
     };
-    rows = co_await on_pool(std::move(job));
+    rows = co_await on_pool<ReadResult>(std::move(job));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -267,12 +327,12 @@ asio::awaitable<Json> Dispatcher::handle_read(const std::string& endpoint, Json 
       std::function<Json()> job = [route, this, shared] {
         return Json(route->count(context_, *shared));
       };
-      total = (co_await on_pool(std::move(job))).get<std::int64_t>();
+      total = (co_await on_pool<Json>(std::move(job))).get<std::int64_t>();
     } catch (...) {
       log::warning("Comptage des documents indisponible: {}", error_text(std::current_exception()));
     }
   }
-  co_return Json{{"success", true}, {"items", std::move(rows)}, {"total", total}};
+  co_return Reply::read(std::move(rows), total);
 }
 
 }  // namespace bridge

@@ -4,6 +4,8 @@
 #include "runtime/core/json.hpp"
 #include "runtime/core/values.hpp"
 #include "runtime/dispatch/handler.hpp"
+#include "runtime/dispatch/pool_handoff.hpp"
+#include "runtime/dispatch/reply.hpp"
 #include "runtime/sql/sql_access.hpp"
 
 // awaitable.hpp uses std::exchange without including <utility> (Boost 1.74).
@@ -39,6 +41,9 @@ class Dispatcher {
   // Returns the envelope; throws MalformedRequest when `endpoint` is missing or
   // not text, `params` is neither an object nor null, or `_method` is not text.
   boost::asio::awaitable<Json> handle_request(Json message);
+  // The same envelope, with a read's rows kept as the handler gave them, for
+  // the frame to be written from them.
+  boost::asio::awaitable<Reply> respond(Json message);
 
   // Exact match first, then the first route the endpoint extends with "/".
   const WriteHandler* _get_write_handler(std::string_view endpoint) const;
@@ -46,16 +51,18 @@ class Dispatcher {
   const ReadRoute* _get_handler(std::string_view endpoint) const;
 
  private:
-  boost::asio::awaitable<Json> handle_write(const std::string& method, const std::string& endpoint,
-                                            Json params);
-  boost::asio::awaitable<Json> handle_read(const std::string& endpoint, Json params);
+  boost::asio::awaitable<Reply> handle_write(const std::string& method, const std::string& endpoint,
+                                             Json params);
+  boost::asio::awaitable<Reply> handle_read(const std::string& endpoint, Json params);
   // Runs `job` on the worker pool; resumes on the calling coroutine's executor.
-  boost::asio::awaitable<Json> on_pool(std::function<Json()> job);
+  template <typename Result>
+  boost::asio::awaitable<Result> on_pool(std::function<Result()> job);
 
   RouteTables routes_;
   sql::SqlAccess sql_;  // built from the settings; connections open per statement
   BridgeContext context_;
   boost::asio::thread_pool& workers_;
+  PoolHandoff pool_{workers_};
 };
 
 }  // namespace bridge

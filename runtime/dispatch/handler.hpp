@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/core/json.hpp"
+#include "runtime/sql/rows.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <variant>
 #include <vector>
 
 namespace bridge {
@@ -24,8 +26,45 @@ struct BridgeContext {
   const sql::SqlAccess& sql;
 };
 
-// A read handler returns a list of row maps (one local handler returns a map).
-using ReadHandler = std::function<Json(const BridgeContext&, const Json& params)>;
+// What a read handler gives back: a list of row maps as JSON (one local
+// handler returns a map), or a compact row set, which reaches the frame as
+// it stands. Either way it reads as JSON where JSON is wanted.
+class ReadResult {
+ public:
+  ReadResult() = default;
+  ReadResult(Json value) : value_(std::move(value)) {}     // NOLINT: implicit by design
+  ReadResult(sql::Rows rows) : value_(std::move(rows)) {}  // NOLINT: implicit by design
+
+  // A list counts its rows, a map its keys.
+  std::size_t size() const {
+    if (const auto* rows = std::get_if<sql::Rows>(&value_)) return rows->size();
+    return std::get<Json>(value_).size();
+  }
+  // The JSON value, or null for a row set.
+  const Json* json() const { return std::get_if<Json>(&value_); }
+  Json to_json() const& {
+    if (const auto* rows = std::get_if<sql::Rows>(&value_)) return rows->to_json();
+    return std::get<Json>(value_);
+  }
+  Json to_json() && {
+    if (auto* json = std::get_if<Json>(&value_)) return std::move(*json);
+    return std::get<sql::Rows>(value_).to_json();
+  }
+  operator Json() const& { return to_json(); }               // NOLINT
+  operator Json() && { return std::move(*this).to_json(); }  // NOLINT
+  // Appends the value as dump_frame writes it.
+  void write(std::string& out) const;
+  // At least the size `write` appends, where it is cheap to know; else 0.
+  std::size_t frame_size_bound() const {
+    const auto* rows = std::get_if<sql::Rows>(&value_);
+    return rows != nullptr ? rows->frame_size_bound() : 0;
+  }
+
+ private:
+  std::variant<Json, sql::Rows> value_;
+};
+
+using ReadHandler = std::function<ReadResult(const BridgeContext&, const Json& params)>;
 // A write handler takes the upper-cased method and returns the result map.
 using WriteHandler =
     std::function<Json(const BridgeContext&, const std::string& method, const Json& params)>;
@@ -39,6 +78,11 @@ inline ReadHandler adapt_read(ReadHandler handler) { return handler; }
 inline ReadHandler adapt_read(Json (*handler)(const sql::SqlAccess&, const Json&)) {
   return [handler](const BridgeContext& context, const Json& params) {
     return handler(context.sql, params);
+  };
+}
+inline ReadHandler adapt_read(sql::Rows (*handler)(const sql::SqlAccess&, const Json&)) {
+  return [handler](const BridgeContext& context, const Json& params) {
+    return ReadResult(handler(context.sql, params));
   };
 }
 inline ReadHandler adapt_read(Json (*handler)(const Json&)) {

@@ -18,6 +18,29 @@ BlockingThread make_blocking_thread() {
   });
 }
 
+bool PendingCalls::add(std::uint64_t& id, std::function<void()> abort_call) {
+  const std::lock_guard lock(mutex_);
+  if (aborted_) return false;
+  id = ++next_id_;
+  calls_.emplace(id, std::move(abort_call));
+  return true;
+}
+
+void PendingCalls::remove(std::uint64_t id) {
+  const std::lock_guard lock(mutex_);
+  calls_.erase(id);
+}
+
+void PendingCalls::abort() {
+  std::map<std::uint64_t, std::function<void()>> calls;
+  {
+    const std::lock_guard lock(mutex_);
+    aborted_ = true;
+    calls.swap(calls_);
+  }
+  for (auto& [id, abort_call] : calls) abort_call();
+}
+
 Handle open_session() {
   // Windows 8.1 and later: WPAD and the configured proxy, per destination.
   Handle session(WinHttpOpen(L"telvara-bridge", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,

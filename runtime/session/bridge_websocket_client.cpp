@@ -1,6 +1,7 @@
 #include "runtime/session/bridge_websocket_client.hpp"
 
 #include "runtime/config/bridge_settings.hpp"
+#include "runtime/core/frame_text.hpp"
 #include "runtime/core/log.hpp"
 #include "runtime/net/http_client.hpp"
 #include "runtime/net/url.hpp"
@@ -29,19 +30,27 @@ bool is_rejection(bool handshake_refused, const std::string& text) {
          to_lower(text).find("rejected") != std::string::npos;
 }
 
-// The response frame. A request id whose number has no exact JSON integer
-// value (`raw_id`, as the platform wrote it) goes back as written: parsed, an
-// integer beyond 64 bits would return as a rounded float.
-std::string response_frame(const Json& request_id, const std::string& raw_id, Json envelope) {
-  Json response = {{"type", "response"},
-                   {"request_id", raw_id.empty() ? request_id : Json()},
-                   {"data", std::move(envelope)},
-                   {"timestamp", iso_timestamp_now()}};
-  std::string frame = dump_frame(response);
-  if (raw_id.empty()) return frame;
+// The response frame, {"type", "request_id", "data", "timestamp"} as
+// dump_frame writes it, written in one buffer straight from the reply. A
+// request id whose number has no exact JSON integer value (`raw_id`, as the
+// platform wrote it) goes back as written: parsed, an integer beyond 64 bits
+// would return as a rounded float.
+std::string response_frame(const Json& request_id, const std::string& raw_id, const Reply& reply) {
   constexpr std::string_view kHead = R"({"type":"response","request_id":)";
-  constexpr std::string_view kNull = "null";
-  return std::string(kHead) + raw_id + frame.substr(kHead.size() + kNull.size());
+  std::string text;
+  text.reserve(kHead.size() + raw_id.size() + reply.frame_size_bound() + 128);
+  text += kHead;
+  if (raw_id.empty()) {
+    frame::append(text, request_id);
+  } else {
+    text += raw_id;
+  }
+  text += R"(,"data":)";
+  reply.write(text);
+  text += R"(,"timestamp":)";
+  frame::append_string(text, iso_timestamp_now());
+  text += '}';
+  return text;
 }
 
 }  // namespace
@@ -195,8 +204,12 @@ asio::awaitable<void> BridgeWebSocketClient::serve(std::shared_ptr<Link> link) {
     if (!type.is_string() || type.get<std::string>() != "request") continue;  // heartbeat_ack, ...
 
     Json request_id = member(message, "request_id");
-    Json envelope = co_await dispatcher_.handle_request(std::move(message));
-    std::string response = response_frame(request_id, raw_id, std::move(envelope));
+    std::string response;
+    {
+      // The reply's rows go once the frame holds them, before it is sent.
+      Reply reply = co_await dispatcher_.respond(std::move(message));
+      response = response_frame(request_id, raw_id, reply);
+    }
     // The next frame is read only once this one has left.
     co_await link->send(std::move(response));
     log::info("📤 Réponse envoyée: {}", raw_id.empty() ? request_id_text(request_id) : raw_id);

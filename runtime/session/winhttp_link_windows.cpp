@@ -7,7 +7,10 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <limits>
 #include <mutex>
+#include <thread>
 
 namespace bridge {
 
@@ -21,21 +24,32 @@ namespace winhttp = net::winhttp;
 }
 
 // The WinHTTP handles of one connection, shared with the threads that run
-// its blocking calls. abort() closes them once, which ends any call still
-// blocked on them.
+// its blocking calls. abort() closes them once, which ends the calls still
+// blocked on them where WinHTTP can, and resumes at once every coroutine
+// waiting on one of them.
 struct Handles {
   std::mutex mutex;
   winhttp::Handle session;
   winhttp::Handle request;
   winhttp::Handle websocket;
   bool aborted = false;
+  // One frame leaves at a time, whichever thread sends it: a message, our
+  // close or the answer to the platform's. WinHTTP allows one send at a time
+  // (a close frame is a send), and Wine's synchronous calls share one frame
+  // buffer per socket without a lock: two at once corrupt it, and one of them
+  // may never end.
+  std::mutex sending;
+  const std::shared_ptr<winhttp::PendingCalls> calls = std::make_shared<winhttp::PendingCalls>();
 
   void abort() {
-    const std::lock_guard lock(mutex);
-    aborted = true;
-    websocket.reset();
-    request.reset();
-    session.reset();
+    {
+      const std::lock_guard lock(mutex);
+      aborted = true;
+      websocket.reset();
+      request.reset();
+      session.reset();
+    }
+    calls->abort();
   }
   HINTERNET socket() {
     const std::lock_guard lock(mutex);
@@ -82,7 +96,7 @@ class WinHttpLink final : public BridgeWebSocketClient::Link {
       handshake(*handles, url, timing);
       return 0;
     };
-    co_await winhttp::offload<int>(reader_, std::move(work));
+    co_await winhttp::offload<int>(reader_, std::move(work), handles_->calls);
     opened = true;
   }
 
@@ -91,11 +105,12 @@ class WinHttpLink final : public BridgeWebSocketClient::Link {
                                          state = state_] {
       return receive(*handles, *close_wait, *state);
     };
-    co_return co_await winhttp::offload<std::string>(reader_, std::move(work));
+    co_return co_await winhttp::offload<std::string>(reader_, std::move(work), handles_->calls);
   }
 
   asio::awaitable<void> write_text(const std::string& frame) override {
     std::function<int()> work = [handles = handles_, frame] {
+      const std::lock_guard turn(handles->sending);
       HINTERNET socket = handles->socket();
       if (socket == nullptr) fail(ERROR_WINHTTP_OPERATION_CANCELLED);
       const DWORD rc =
@@ -104,7 +119,7 @@ class WinHttpLink final : public BridgeWebSocketClient::Link {
       if (rc != NO_ERROR) fail(rc);
       return 0;
     };
-    co_await winhttp::offload<int>(writer_, std::move(work));
+    co_await winhttp::offload<int>(writer_, std::move(work), handles_->calls);
   }
 
   void close() override {
@@ -113,13 +128,17 @@ class WinHttpLink final : public BridgeWebSocketClient::Link {
       return;
     }
     if (state_->closing.exchange(true)) return;
-    // Our close frame leaves now; the pending read ends when the platform's
-    // answers, or the connection is cut after the close timeout.
-    std::thread([handles = handles_, close_wait = close_wait_, timeout = timing_.close_timeout] {
+    // Our close frame leaves after the frame being sent, if any; the pending
+    // read ends when the platform's answers, or the connection is cut after
+    // the close timeout, even if a send is stuck.
+    asio::post(*writer_, [handles = handles_] {
+      const std::lock_guard turn(handles->sending);
       HINTERNET socket = handles->socket();
       if (socket != nullptr) {
         WinHttpWebSocketShutdown(socket, WINHTTP_WEB_SOCKET_SUCCESS_CLOSE_STATUS, nullptr, 0);
       }
+    });
+    std::thread([handles = handles_, close_wait = close_wait_, timeout = timing_.close_timeout] {
       if (!close_wait->wait(timeout)) handles->abort();
     }).detach();
   }
@@ -135,6 +154,7 @@ class WinHttpLink final : public BridgeWebSocketClient::Link {
   asio::awaitable<void> close_now() override {
     state_->closing = true;
     std::function<int()> work = [handles = handles_, timeout = timing_.close_timeout] {
+      const std::lock_guard turn(handles->sending);
       HINTERNET socket = handles->socket();
       if (socket == nullptr) return 0;
       winhttp::set_timeouts(socket, timeout);
@@ -143,7 +163,7 @@ class WinHttpLink final : public BridgeWebSocketClient::Link {
       if (rc != NO_ERROR) fail(rc);
       return 0;
     };
-    co_await winhttp::offload<int>(reader_, std::move(work));
+    co_await winhttp::offload<int>(reader_, std::move(work), handles_->calls);
   }
 
  private:
@@ -194,9 +214,11 @@ class WinHttpLink final : public BridgeWebSocketClient::Link {
     winhttp::Handle websocket(WinHttpWebSocketCompleteUpgrade(request, 0));
     if (!websocket) fail(GetLastError());
     // An idle link is not timed out (heartbeats show liveness) and sends no
-    // keep-alive frames of its own.
+    // keep-alive frames of its own. WinHTTP refuses an interval of 0, so it is
+    // the largest it takes (about 24 days); under Wine a receive that times
+    // out sends that frame itself, outside the sending turn.
     winhttp::set_timeouts(websocket.get(), std::chrono::milliseconds(0));
-    DWORD keepalive = 0;
+    DWORD keepalive = std::numeric_limits<std::int32_t>::max();
     WinHttpSetOption(websocket.get(), WINHTTP_OPTION_WEB_SOCKET_KEEPALIVE_INTERVAL, &keepalive,
                      sizeof keepalive);
     const std::lock_guard lock(handles.mutex);
@@ -230,6 +252,7 @@ class WinHttpLink final : public BridgeWebSocketClient::Link {
         // Answer the platform's close (ours, when we started it, has left).
         if (!state.closing.exchange(true)) {
           const USHORT echo = code == 1000 || code == 1001 ? code : 1000;
+          const std::lock_guard turn(handles.sending);
           WinHttpWebSocketShutdown(socket, echo, nullptr, 0);
         }
         close_wait.finish();

@@ -612,15 +612,18 @@ Connection::Connection(Connection&& other) noexcept
 Statement Connection::statement() { return Statement(handle_); }
 
 Json Connection::query(std::string_view sql, std::span<const SqlParam> params) {
+  return query_rows(sql, params).to_json();
+}
+
+Rows Connection::query_rows(std::string_view sql, std::span<const SqlParam> params) {
   Statement statement(handle_);
   statement.execute(sql, params);
   if (!statement.has_result_set()) {
     throw BridgeError("La requête n'a retourné aucun jeu de résultats.");
   }
-  const std::vector<std::string> names = statement.column_names();
-  Json rows = Json::array();
+  Rows rows(statement.column_names());
   SqlRow cells;
-  while (statement.fetch(cells)) rows.push_back(shape_row(names, cells));
+  while (statement.fetch(cells)) rows.add(cells);
   statement.close_cursor();
   return rows;
 }

@@ -6,6 +6,7 @@
 #include "runtime/core/json.hpp"
 #include "runtime/core/values.hpp"
 #include "runtime/sql/row_shape.hpp"
+#include "runtime/sql/rows.hpp"
 #include "runtime/sql/sql_param.hpp"
 
 #ifdef _WIN32
@@ -141,6 +142,8 @@ class Connection {
   Json query(std::string_view sql, std::initializer_list<SqlParam> params) {
     return query(sql, std::span<const SqlParam>(params.begin(), params.size()));
   }
+  // The same rows as a compact row set.
+  Rows query_rows(std::string_view sql, std::span<const SqlParam> params = {});
   // Affected-row count of a statement.
   std::int64_t execute(std::string_view sql, std::span<const SqlParam> params = {});
   std::int64_t execute(std::string_view sql, std::initializer_list<SqlParam> params) {

@@ -88,6 +88,15 @@ Json run(const SqlAccess& db, std::string_view text, std::initializer_list<Slot>
   return run(db, text, std::span<const Slot>(slots.begin(), slots.size()));
 }
 
+Rows rows(const SqlAccess& db, std::string_view text, std::span<const Slot> slots) {
+  const BoundSql statement = expand(text, slots);
+  return db._exec_rows(statement.sql, statement.params);
+}
+
+Rows rows(const SqlAccess& db, std::string_view text, std::initializer_list<Slot> slots) {
+  return rows(db, text, std::span<const Slot>(slots.begin(), slots.size()));
+}
+
 Filter& Filter::add(std::string_view condition, std::initializer_list<SqlParam> values) {
   conditions_.emplace_back(condition);
   params_.insert(params_.end(), values.begin(), values.end());
@@ -151,11 +160,20 @@ Slot Page::fetch() const {
   return Slot{"fetch", "OFFSET ? ROWS FETCH NEXT ? ROWS ONLY", {offset_, limit_}};
 }
 
-Json Page::run(const SqlAccess& db, std::string_view text, const Filter& filter,
-               std::initializer_list<Slot> extra) const {
+std::vector<Slot> Page::slots(const Filter& filter, std::initializer_list<Slot> extra) const {
   std::vector<Slot> slots{top(), filter.slot(), fetch()};
   slots.insert(slots.end(), extra.begin(), extra.end());
-  return sql::run(db, text, slots);
+  return slots;
+}
+
+Json Page::run(const SqlAccess& db, std::string_view text, const Filter& filter,
+               std::initializer_list<Slot> extra) const {
+  return sql::run(db, text, slots(filter, extra));
+}
+
+Rows Page::rows(const SqlAccess& db, std::string_view text, const Filter& filter,
+                std::initializer_list<Slot> extra) const {
+  return sql::rows(db, text, slots(filter, extra));
 }
 
 }  // namespace bridge::sql

@@ -51,6 +51,9 @@ BoundSql expand(std::string_view text, std::span<const Slot> slots);
 // Expands and runs a read.
 Json run(const SqlAccess& db, std::string_view text, std::initializer_list<Slot> slots = {});
 Json run(const SqlAccess& db, std::string_view text, std::span<const Slot> slots);
+// The same, as a compact row set (for a handler that returns the rows as they are).
+Rows rows(const SqlAccess& db, std::string_view text, std::initializer_list<Slot> slots = {});
+Rows rows(const SqlAccess& db, std::string_view text, std::span<const Slot> slots);
 
 // WHERE conditions and their bound values, kept in step: each condition is
 // fixed SQL with one `?` per value given beside it.
@@ -104,8 +107,12 @@ class Page {
   // Runs `text` with "{top}", "{where}" (from `filter`), "{fetch}" and `extra`.
   Json run(const SqlAccess& db, std::string_view text, const Filter& filter,
            std::initializer_list<Slot> extra = {}) const;
+  Rows rows(const SqlAccess& db, std::string_view text, const Filter& filter,
+            std::initializer_list<Slot> extra = {}) const;
 
  private:
+  std::vector<Slot> slots(const Filter& filter, std::initializer_list<Slot> extra) const;
+
   std::int64_t limit_;
   std::int64_t offset_;
 };

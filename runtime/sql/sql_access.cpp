@@ -104,6 +104,11 @@ Json SqlAccess::_exec(std::string_view sql, std::span<const SqlParam> params) co
   return connection.query(sql, params);
 }
 
+Rows SqlAccess::_exec_rows(std::string_view sql, std::span<const SqlParam> params) const {
+  Connection connection = get_sql_connection();
+  return connection.query_rows(sql, params);
+}
+
 Json SqlAccess::_exec(std::string_view sql, std::initializer_list<SqlParam> params) const {
   return _exec(sql, std::span<const SqlParam>(params.begin(), params.size()));
 }

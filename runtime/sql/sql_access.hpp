@@ -50,6 +50,8 @@ class SqlAccess {
   // Rows of a read on the bridge source, shaped into row maps.
   Json _exec(std::string_view sql, std::span<const SqlParam> params = {}) const;
   Json _exec(std::string_view sql, std::initializer_list<SqlParam> params) const;
+  // The same rows as a compact row set, for handlers that pass them on.
+  Rows _exec_rows(std::string_view sql, std::span<const SqlParam> params = {}) const;
   // One write in its own transaction on the bridge source; affected rows.
   // Refused on a read-only source before any connection is opened.
   std::int64_t _exec_write(std::string_view sql, std::span<const SqlParam> params = {}) const;

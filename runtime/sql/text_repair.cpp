@@ -99,10 +99,11 @@ std::string _repair_bridge_text(std::string_view value) {
   std::string best = trim(strip_controls(value));
   if (best.empty()) return best;
   for (const auto& [from, to] : kDirect) replace_all(best, from, to);
+  if (!has_marker(best)) return best;
 
   int best_score = _bridge_encoding_score(best);
   for (int pass = 0; pass < 2; ++pass) {
-    if (!has_marker(best)) break;
+    if (pass > 0 && !has_marker(best)) break;
     bool improved = false;
     for (const auto page : {unicode::CodePage::Windows1252, unicode::CodePage::Latin1}) {
       auto candidate = redecode(best, page);
@@ -117,6 +118,31 @@ std::string _repair_bridge_text(std::string_view value) {
     if (!improved) break;
   }
   return best;
+}
+
+void append_repaired_text(std::string& out, std::string_view value) {
+  // Plain ASCII: only control characters and the ends' white space to drop,
+  // unless a damaged word may be there ("?" or "Cote d'Ivoire").
+  bool controls = false;
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 || byte == '?') {
+      out += _repair_bridge_text(value);
+      return;
+    }
+    controls = controls || (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r');
+  }
+  if (controls || value.find("Cote d'Ivoire") != std::string_view::npos) {
+    out += _repair_bridge_text(value);
+    return;
+  }
+  // Unicode white space within ASCII: tab to carriage return, and the space.
+  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  std::size_t begin = 0;
+  std::size_t end = value.size();
+  while (begin < end && blank(value[begin])) ++begin;
+  while (end > begin && blank(value[end - 1])) --end;
+  out.append(value.data() + begin, end - begin);
 }
 
 Json _repair_bridge_text(const Json& value) {

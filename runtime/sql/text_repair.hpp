@@ -18,6 +18,9 @@ inline std::string _repair_bridge_text(const std::string& value) {
 inline std::string _repair_bridge_text(const char* value) {
   return _repair_bridge_text(std::string_view(value));
 }
+// Appends the repaired `value` to `out`, without a copy of its own for plain
+// ASCII text (the common case), which has no mis-decoding marker.
+void append_repaired_text(std::string& out, std::string_view value);
 // Values that are not text come back unchanged.
 Json _repair_bridge_text(const Json& value);
 

@@ -10,7 +10,7 @@
 # the stand-in driver with unixODBC in <work-dir>/odbc, creates the database
 # DEMO_SAGE from testing/sage_schema.sql and testing/sage_demo_data.sql, writes
 # the local demo files, then runs the request files of testing/demo/reads,
-# writes, fne and local, each through a fresh platform-sim and
+# writes, transform, expenses, fne and local, each through a fresh platform-sim and
 # telvara-bridge-client, and one replication cycle into DEMO_SAGE_REPLICA. It
 # fails when a request gets no answer or a failure envelope, or when the cycle
 # does not end.
@@ -231,6 +231,8 @@ run_section "Écritures Sage: document, lignes, totaux, suppression" \
   "$demo_dir/writes/requests.json" || failures+=("écritures")
 run_section "Transformation: un devis devient une facture, une seule fois" \
   "$demo_dir/transform/requests.json" || failures+=("transformation")
+run_section "Dépenses: une dépense passée en comptabilité, listée puis corrigée" \
+  "$demo_dir/expenses/requests.json" || failures+=("dépenses")
 run_section "FNE: payload d'une facture et d'un avoir, rattachement d'avoir" \
   "$demo_dir/fne/requests.json" || failures+=("FNE")
 run_section "Modules locaux: dossiers de transit lus et synchronisés" \

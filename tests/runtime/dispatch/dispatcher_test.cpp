@@ -249,6 +249,27 @@ TEST_F(DispatcherTest, EnvelopesKeepTheirKeyOrderAndHandlerResults) {
   EXPECT_TRUE(log.contains("SUCCESS: ✅ x/rows → 2 lignes")) << log.text();
 }
 
+TEST_F(DispatcherTest, RowSetsGiveTheSameEnvelopeAndItsFrameText) {
+  tables_.add_read({"x/set", [](const BridgeContext&, const Json&) {
+                      sql::Rows rows({"b", "a"});
+                      rows.add({std::int64_t{1}, std::string(" é ")});
+                      rows.add({2.5, std::monostate{}});
+                      return ReadResult(std::move(rows));
+                    }});
+  const std::string expected =
+      R"({"success":true,"items":[{"b":1,"a":"\u00e9"},{"b":2.5,"a":null}],"total":2})";
+  EXPECT_EQ(dump_frame(request("x/set")), expected);
+
+  Dispatcher dispatcher(tables_, settings_, workers_);
+  asio::io_context io;
+  auto reply = asio::co_spawn(
+      io, dispatcher.respond(Json{{"type", "request"}, {"endpoint", "x/set"}}), asio::use_future);
+  io.run();
+  std::string frame = "[";
+  reply.get().write(frame);
+  EXPECT_EQ(frame, "[" + expected);
+}
+
 TEST_F(DispatcherTest, HandlerFailuresBecomeErrorEnvelopes) {
   tables_.add_read({"x/fail", [](const BridgeContext&, const Json&) -> Json {
                       throw BridgeError("Table introuvable: F_ARTICLE");

@@ -31,6 +31,13 @@ RouteTables test_routes(PlatformSim* sim = nullptr) {
   routes.add_read({"test/accents", [](const BridgeContext&, const Json&) {
                      return Json::array({Json{{"nom", "Société Générale"}}});
                    }});
+  routes.add_read(
+      {"test/rows", [](const BridgeContext&, const Json&) {
+         sql::Rows rows({"nom", "prix", "qte", "vide"});
+         rows.add({std::string("  Dépôt \"central\" 😀 "), 0.1, std::int64_t{-7}, std::monostate{}});
+         rows.add({std::string("CafÃ©"), 42.0, std::int64_t{1}, true});
+         return ReadResult(std::move(rows));
+       }});
   routes.add_read({"test/slow", [](const BridgeContext&, const Json&) {
                      std::this_thread::sleep_for(50ms);
                      return Json::array();
@@ -89,6 +96,27 @@ TEST_F(SessionTest, AnswersRequestsEchoingTheIdAndEscapingNonAscii) {
   const std::string raw = sim.received_of_type("response").back().raw;
   EXPECT_NE(raw.find(R"(Soci\u00e9t\u00e9)"), std::string::npos) << raw;
   EXPECT_TRUE(capture_.contains("📤 Réponse envoyée: 7"));
+}
+
+TEST_F(SessionTest, RowSetsLeaveInTheFrameFormOfTheirRowMaps) {
+  PlatformSim sim(known_key());
+  RunningBridge bridge(sim.url(), kCompany, test_routes(), fast_timing());
+  ASSERT_TRUE(PlatformSim::wait_until([&] { return bridge.client().is_connected(); }));
+
+  sim.send_request("lignes", "test/rows");
+  const auto answer = sim.wait_response("lignes");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ((*answer)["data"],
+            (Json{{"success", true},
+                  {"items",
+                   {{{"nom", "Dépôt \"central\" 😀"}, {"prix", 0.1}, {"qte", -7}, {"vide", nullptr}},
+                    {{"nom", "Café"}, {"prix", 42.0}, {"qte", 1}, {"vide", true}}}},
+                  {"total", 2}}));
+  // Byte for byte what dump_frame writes for the same message.
+  const std::string raw = sim.received_of_type("response").back().raw;
+  EXPECT_EQ(raw, dump_frame(parse_bounded(raw)));
+  EXPECT_NE(raw.find(R"("nom":"D\u00e9p\u00f4t \"central\" \ud83d\ude00")"), std::string::npos)
+      << raw;
 }
 
 TEST_F(SessionTest, RequestIdIsRepeatedExactlyAsWritten) {
