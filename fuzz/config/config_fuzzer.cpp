@@ -1,13 +1,17 @@
 // The configuration files as a person edits them: bytes in as config.json
-// (and, after a line "=====", as bridge_config.json) in a program folder of
-// their own, then every loader and every setting derived from them.
+// (and, after a line "=====", as bridge_config.json), read by the loader's
+// reading of a copy, completed and turned into client settings as the
+// loaders do. One input in 64 also goes through the files: both copies
+// written in a program folder of their own, read back by the loaders that
+// search the folders, and config.json saved as the wizard saves it.
 //
-// Properties: the loader returns exactly the parsed copy (or the default);
-// a copy saved and read again is the same; the completeness score stays in
-// its range; the client settings keep their floor and their mode rule; each
-// SQL source's connection string reads back, by the ODBC grammar, as the
-// expected keywords once each, with the configured server, database and
-// credentials as values (nothing a value holds can add a keyword).
+// Properties: a copy reads as exactly the parsed object (after a byte-order
+// mark), or not at all; the loaders and the save agree with the copies read;
+// the completeness score stays in its range; the client settings keep their
+// floor and their mode rule; each SQL source's connection string reads back,
+// by the ODBC grammar, as the expected keywords once each, with the
+// configured server, database and credentials as values (nothing a value
+// holds can add a keyword).
 #include "fuzz/common/fuzz_check.hpp"
 #include "runtime/config/bridge_paths.hpp"
 #include "runtime/config/bridge_settings.hpp"
@@ -75,12 +79,15 @@ void put(const fs::path& path, std::optional<std::string_view> content) {
   if (content) std::ofstream(path, std::ios::binary) << *content;
 }
 
-// What the loader must return for one copy: the parsed object, unless a BOM,
-// bad JSON or another type makes it unreadable.
+// What the loader must return for one copy: the parsed object (after a
+// byte-order mark, which is skipped), unless bad JSON or another type makes
+// it unreadable.
 std::optional<Json> expected_copy(std::optional<std::string_view> bytes) {
-  if (!bytes || bytes->substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
+  if (!bytes) return std::nullopt;
+  std::string_view text = *bytes;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   try {
-    Json parsed = bridge::parse_bounded(*bytes);
+    Json parsed = bridge::parse_bounded(text);
     if (parsed.is_object()) return parsed;
   } catch (const Json::exception&) {
   }
@@ -160,13 +167,30 @@ void check_connection_string(const Json& cfg, const Json& settings) {
   }
 }
 
-void check_settings(const std::optional<Json>& config) {
-  bridge::ClientSettings settings;
+bridge::Json default_bridge_config() {
+  return Json{{"vps_url", bridge::default_vps_url()},
+              {"company_id", ""},
+              {"api_key", ""},
+              {"auto_start", false}};
+}
+
+std::optional<bridge::ClientSettings> settings_of(const Json& config) {
   try {
-    settings = bridge::load_client_settings();
+    return bridge::make_client_settings(config, "config.json");
   } catch (const bridge::BridgeError&) {
-    return;  // no copy at all, or an interval that is no integer
+    return std::nullopt;  // an interval that is no integer
   }
+}
+
+bool same_settings(const bridge::ClientSettings& a, const bridge::ClientSettings& b) {
+  return a.bridge_source_mode == b.bridge_source_mode && a.replication_cfg == b.replication_cfg &&
+         a.replication_enabled == b.replication_enabled &&
+         a.replication_interval == b.replication_interval &&
+         a.allow_source_writes_on_replica == b.allow_source_writes_on_replica &&
+         a.sql_settings == b.sql_settings;
+}
+
+void check_settings(const bridge::ClientSettings& settings, const std::optional<Json>& config) {
   if (!settings.sql_settings.is_object()) fail("SQL settings are not an object");
   if (settings.replication_interval < 30) fail("replication interval below its floor");
   if (!config || !config->contains("bridge_source_mode")) {
@@ -185,33 +209,8 @@ void check_settings(const std::optional<Json>& config) {
   check_connection_string(bridge::sql::_get_bridge_source_sql_config(settings), s);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Folder folder;
-  const std::string_view input = bridge::fuzz::as_text(data, size);
-  const std::size_t cut = input.find(kSeparator);
-  const std::string_view config_bytes = input.substr(0, cut);
-  std::optional<std::string_view> bridge_bytes;
-  if (cut != std::string_view::npos) bridge_bytes = input.substr(cut + kSeparator.size());
-  put(folder.program() / "config.json", config_bytes);
-  put(folder.program() / "bridge_config.json", bridge_bytes);
-
-  const std::optional<Json> config = expected_copy(config_bytes);
-  const std::optional<Json> bridge_config = expected_copy(bridge_bytes);
-  const Json loaded = bridge::paths::load_json_config("config.json");
-  if (loaded != config.value_or(Json::object())) fail("config.json not read as written");
-  const Json loaded_bridge =
-      bridge::paths::load_json_config("bridge_config.json", Json{{"default", true}});
-  if (loaded_bridge != bridge_config.value_or(Json{{"default", true}})) {
-    fail("bridge_config.json not read as written");
-  }
-  for (const auto* name : {"config.json", "bridge_config.json"}) {
-    const int score = bridge::paths::_config_score(name, loaded);
-    if (score < 0 || score > 39) fail("score out of 0..39");
-  }
-
-  const Json merged = bridge::load_config();
+void check_merged(const Json& merged, const std::optional<Json>& bridge_config,
+                  const Json& loaded) {
   if (!merged.is_object()) fail("load_config did not give an object");
   if (!bridge_config) {
     for (const auto* key : {"vps_url", "company_id", "api_key", "auto_start"}) {
@@ -221,19 +220,67 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (bridge::is_set(member(loaded, "mode")) && merged["mode"] != loaded["mode"]) {
     fail("mode not taken from config.json");
   }
-  check_settings(config);
+}
 
-  if (config) {
-    // Written as the wizard saves it, read back as it was: the file's text
-    // always, the real save (path choice, atomic owner-only write) for one
-    // input in 32, since it costs more than everything else together.
-    if (bridge::parse_bounded(bridge::dump_file(*config)) != *config) fail("file text differs");
-    if (size % 32 == 0) {
-      const fs::path saved = bridge::paths::save_json_config("config.json", *config);
-      if (fs::weakly_canonical(saved) != fs::weakly_canonical(folder.program() / "config.json"))
-        fail("saved elsewhere than the copy read");
-      if (bridge::paths::load_json_config("config.json") != *config) fail("save and load differ");
-    }
+// The same copies as files in the program folder, through the loaders that
+// search the folders, and the wizard's real save (path choice, atomic
+// owner-only write): they must read what the bytes gave.
+void check_files(std::string_view config_bytes, std::optional<std::string_view> bridge_bytes,
+                 const std::optional<Json>& config, const Json& merged,
+                 const std::optional<bridge::ClientSettings>& settings) {
+  static Folder folder;
+  put(folder.program() / "config.json", config_bytes);
+  put(folder.program() / "bridge_config.json", bridge_bytes);
+  if (bridge::paths::load_json_config("config.json") != config.value_or(Json::object()))
+    fail("config.json not read as written");
+  if (bridge::load_config() != merged) fail("load_config differs from the copies read");
+  std::optional<bridge::ClientSettings> loaded;
+  try {
+    loaded = bridge::load_client_settings();
+  } catch (const bridge::BridgeError&) {
   }
+  if (loaded.has_value() != settings.has_value() || (loaded && !same_settings(*loaded, *settings)))
+    fail("client settings differ from the copy read");
+  if (!config) return;
+  const fs::path saved = bridge::paths::save_json_config("config.json", *config);
+  if (fs::weakly_canonical(saved) != fs::weakly_canonical(folder.program() / "config.json"))
+    fail("saved elsewhere than the copy read");
+  if (bridge::paths::load_json_config("config.json") != *config) fail("save and load differ");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool quiet = [] {
+    bridge::log::set_stderr_enabled(false);
+    return true;
+  }();
+  (void)quiet;
+  const std::string_view input = bridge::fuzz::as_text(data, size);
+  const std::size_t cut = input.find(kSeparator);
+  const std::string_view config_bytes = input.substr(0, cut);
+  std::optional<std::string_view> bridge_bytes;
+  if (cut != std::string_view::npos) bridge_bytes = input.substr(cut + kSeparator.size());
+
+  const std::optional<Json> config = expected_copy(config_bytes);
+  const std::optional<Json> bridge_config = expected_copy(bridge_bytes);
+  if (bridge::paths::parse_config_copy(config_bytes) != config)
+    fail("config.json not read as written");
+  if (bridge_bytes && bridge::paths::parse_config_copy(*bridge_bytes) != bridge_config)
+    fail("bridge_config.json not read as written");
+  const Json loaded = config.value_or(Json::object());
+  for (const auto* name : {"config.json", "bridge_config.json"}) {
+    const int score = bridge::paths::_config_score(name, loaded);
+    if (score < 0 || score > 39) fail("score out of 0..39");
+  }
+  const Json merged = bridge::merge_config(bridge_config.value_or(default_bridge_config()), loaded);
+  check_merged(merged, bridge_config, loaded);
+  const std::optional<bridge::ClientSettings> settings = settings_of(loaded);
+  if (settings) check_settings(*settings, config);
+  // Written as the wizard saves it, read back as it was.
+  if (config && bridge::parse_bounded(bridge::dump_file(*config)) != *config)
+    fail("file text differs");
+  if (bridge::fuzz::sampled(input, 64))
+    check_files(config_bytes, bridge_bytes, config, merged, settings);
   return 0;
 }

@@ -8,8 +8,10 @@
 // "VPS-1" where the table has such a column) before every batch. Properties:
 // only BridgeError escapes; a batch is written wholly or not at all (a failed
 // batch leaves the table as it was); a written batch holds one row per
-// distinct platform id, under its negative id, and the application's row is
-// still there; built rows have one value per column, the negative id first.
+// distinct platform id, under its negative id (for dossiers and containers,
+// less the records whose number a later record of the batch takes over), the
+// last record always, and the application's row is still there; built rows
+// have one value per column, the negative id first.
 #include "fuzz/common/fuzz_check.hpp"
 #include "local_modules/local_sync.hpp"
 #include "runtime/config/client_settings.hpp"
@@ -21,6 +23,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -225,8 +228,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!expected) fail("a batch that cannot be built was written");
   if (result["synced"] != payload.size()) fail("synced count differs from the records sent");
-  if (std::set<std::int64_t>(ids.begin(), ids.end() - 1) != *expected) {
-    fail("stored ids differ from the batch's negative ids");
-  }
+  const std::set<std::int64_t> stored(ids.begin(), ids.end() - 1);
+  if (!std::includes(expected->begin(), expected->end(), stored.begin(), stored.end()))
+    fail("a row under an id the batch does not hold");
+  if (!stored.count(bridge::local::_sync_local_id(bridge::member(payload.back(), "id"))))
+    fail("the last record is not stored");
+  // Dossiers and containers fill a unique number from a field of their own
+  // ("" or "VPS-" when absent): records sharing one replace each other, as
+  // INSERT OR REPLACE does. Elsewhere the unique numbers follow the ids.
+  if (index > 1 && stored != *expected) fail("stored ids differ from the batch's negative ids");
   return 0;
 }

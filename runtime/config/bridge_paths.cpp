@@ -105,18 +105,22 @@ std::optional<Json> read_config_copy(const fs::path& path) {
   if (!in) return std::nullopt;
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
+  return parse_config_copy(text);
+}
+
+}  // namespace
+
+std::optional<Json> parse_config_copy(std::string_view bytes) {
   try {
     // Every reader skips a byte-order mark, so the tray and the headless
     // client see the same settings in one folder.
-    Json parsed = parse_bounded(without_bom(text));
+    Json parsed = parse_bounded(without_bom(bytes));
     if (!parsed.is_object()) return std::nullopt;
     return parsed;
   } catch (const Json::exception&) {
     return std::nullopt;
   }
 }
-
-}  // namespace
 
 fs::path get_bridge_data_dir() { return data_dir_for(platform::current_layout()); }
 

@@ -49,6 +49,10 @@ std::filesystem::path resolve_persistent_config_path(const std::string& filename
 Json load_json_config(const std::string& filename, const Json& default_value = Json::object(),
                       const std::vector<std::filesystem::path>& extra_dirs = {});
 
+// One copy's bytes as the loader reads them: a leading byte-order mark is
+// skipped; nullopt for bytes that are no JSON object.
+std::optional<Json> parse_config_copy(std::string_view bytes);
+
 // Writes `data` (two-space indent, UTF-8 as is, no final newline) atomically
 // and owner-only at resolve_persistent_config_path(filename); returns that
 // path. Throws BridgeError when the file cannot be written.

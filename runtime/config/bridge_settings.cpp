@@ -79,11 +79,15 @@ std::string source_mode(const Json& config) {
 std::string default_vps_url() { return BRIDGE_DEFAULT_VPS_URL; }
 
 Json load_config() {
-  Json bridge = paths::load_json_config("bridge_config.json", Json{{"vps_url", default_vps_url()},
-                                                                   {"company_id", ""},
-                                                                   {"api_key", ""},
-                                                                   {"auto_start", false}});
-  const Json runtime = paths::load_json_config("config.json");
+  return merge_config(
+      paths::load_json_config("bridge_config.json", Json{{"vps_url", default_vps_url()},
+                                                         {"company_id", ""},
+                                                         {"api_key", ""},
+                                                         {"auto_start", false}}),
+      paths::load_json_config("config.json"));
+}
+
+Json merge_config(Json bridge, const Json& runtime) {
   const Json& api_bridge = member(runtime, "api_bridge");
   const Json nested = is_set(api_bridge) ? api_bridge : Json::object();
 

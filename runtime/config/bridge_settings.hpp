@@ -20,6 +20,8 @@ std::string default_vps_url();
 // (api_bridge first, then the top-level keys) where bridge_config.json leaves
 // them unset, and the company mode (config.json's mode, then company_mode).
 Json load_config();
+// The same completion of copies already read.
+Json merge_config(Json bridge, const Json& runtime);
 
 // The client's settings from the best copy of config.json. Throws BridgeError
 // when no copy exists (listing the places tried) or when

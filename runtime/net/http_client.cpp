@@ -1,5 +1,6 @@
 #include "runtime/net/http_client.hpp"
 
+#include "runtime/net/http_answer.hpp"
 #include "runtime/net/proxy_tunnel.hpp"
 #include "runtime/net/tls.hpp"
 #include "runtime/net/url.hpp"
@@ -24,6 +25,8 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
+constexpr std::uint64_t kBodyLimit = std::uint64_t{1} << 30U;  // no practical limit
+
 template <typename Stream>
 asio::awaitable<HttpResponse> exchange(Stream& stream, const Url& url, const HttpRequest& request) {
   http::request<http::string_body> req{http::string_to_verb(request.method), url.target, 11};
@@ -36,13 +39,17 @@ asio::awaitable<HttpResponse> exchange(Stream& stream, const Url& url, const Htt
   co_await http::async_write(stream, req, asio::use_awaitable);
 
   beast::flat_buffer buffer;
-  http::response_parser<http::string_body> parser;
-  parser.body_limit(std::uint64_t{1} << 30U);  // no practical limit
-  co_await http::async_read(stream, buffer, parser, asio::use_awaitable);
-  auto res = parser.release();
-  std::string content_type(res[http::field::content_type]);
-  co_return HttpResponse{static_cast<int>(res.result_int()), std::move(res.body()),
-                         std::move(content_type)};
+  AnswerParser parser;
+  parser.body_limit(kBodyLimit);
+  const boost::system::error_code ec = co_await read_answer(stream, buffer, parser);
+  if (ec) throw boost::system::system_error(ec);
+  HttpResponse response;
+  try {
+    response = take_answer(parser);
+  } catch (const BridgeError& e) {
+    throw HttpError(failure_text(request, e.what()));
+  }
+  co_return response;
 }
 
 asio::awaitable<HttpResponse> run(const HttpRequest& request) {

@@ -1,5 +1,6 @@
 #include "runtime/net/http_connection.hpp"
 
+#include "runtime/net/http_answer.hpp"
 #include "runtime/net/proxy_tunnel.hpp"
 #include "runtime/net/url.hpp"
 
@@ -205,10 +206,9 @@ asio::awaitable<HttpResponse> send_and_read(Impl& self, Stream& stream, const Ex
   if (ec == beast::error::timeout) fail(request, "délai dépassé", after, FailureKind::Timeout);
   if (ec) fail(request, "envoi interrompu: " + ec.message(), after, FailureKind::Connection);
 
-  http::response_parser<http::string_body> parser;
+  AnswerParser parser;
   parser.body_limit(kBodyLimit);
-  co_await http::async_read(stream, self.buffer, parser,
-                            asio::redirect_error(asio::use_awaitable, ec));
+  ec = co_await read_answer(stream, self.buffer, parser);
   if (ec == beast::error::timeout) fail(request, "délai dépassé", after, FailureKind::Timeout);
   if (ec && closed_by_peer(ec)) {
     fail(request, "connexion fermée par le serveur avant la fin de la réponse", after,
@@ -216,11 +216,15 @@ asio::awaitable<HttpResponse> send_and_read(Impl& self, Stream& stream, const Ex
   }
   if (ec) fail(request, "réponse illisible: " + ec.message(), after, FailureKind::Other);
   self.lowest().expires_never();
-  auto res = parser.release();
-  if (!res.keep_alive()) self.drop();
-  std::string content_type(res[http::field::content_type]);
-  co_return HttpResponse{static_cast<int>(res.result_int()), std::move(res.body()),
-                         std::move(content_type)};
+  const bool keep_alive = parser.get().keep_alive();
+  HttpResponse response;
+  try {
+    response = take_answer(parser);
+  } catch (const BridgeError& e) {
+    fail(request, std::string("réponse illisible: ") + e.what(), after, FailureKind::Other);
+  }
+  if (!keep_alive) self.drop();
+  co_return response;
 }
 
 asio::awaitable<HttpResponse> run_exchange(Impl& self, Exchange request) {

@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace bridge::net {
 
 namespace {
@@ -30,7 +32,14 @@ HttpRequest json_post(std::string url, const Json& body, std::chrono::millisecon
 }
 
 std::string describe_status(const HttpResponse& response) {
-  std::string body = response.body.substr(0, kShownBodyChars);
+  // The cut goes back to the start of a UTF-8 sequence it would split.
+  std::size_t cut = std::min(response.body.size(), kShownBodyChars);
+  for (int back = 0; back < 3 && cut > 0 && cut < response.body.size() &&
+                     (static_cast<unsigned char>(response.body[cut]) & 0xC0U) == 0x80U;
+       ++back) {
+    --cut;
+  }
+  std::string body = response.body.substr(0, cut);
   return body.empty() ? fmt::format("HTTP {}", response.status)
                       : fmt::format("HTTP {}: {}", response.status, body);
 }
