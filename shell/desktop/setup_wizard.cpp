@@ -261,10 +261,6 @@ std::string bool_text(bool value) { return value ? "1" : "0"; }
 
 }  // namespace
 
-WizardOptions default_wizard_options() {
-  return {ApiOptions{api_base_for(default_vps_url()), {}}, wizard_resource_dir()};
-}
-
 NUVSetupWizard::NUVSetupWizard(TkApp& app, WizardOptions options)
     : app_(app), options_(std::move(options)) {
   if (app_.eval("namespace exists wiz") != "1") app_.eval(kWizardScript);

@@ -19,14 +19,6 @@ namespace bridge::desktop {
 
 class TkApp;
 
-struct WizardOptions {
-  ApiOptions api;                    // api_base defaults to the platform's own
-  std::filesystem::path script_dir;  // where nuv_db_create.sql is looked for
-};
-
-// Default options: the platform's API base and the program's resource folder.
-WizardOptions default_wizard_options();
-
 class NUVSetupWizard {
  public:
   static constexpr const char* kWindow = ".wizard";

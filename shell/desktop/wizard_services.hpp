@@ -6,7 +6,7 @@
 
 #include "runtime/core/json.hpp"
 #include "runtime/core/values.hpp"
-#include "runtime/net/tls.hpp"
+#include "runtime/net/tls_options.hpp"
 
 #include <filesystem>
 #include <string>
@@ -64,6 +64,14 @@ std::pair<bool, std::string> _test_odbc(const Json& sql, std::string_view driver
 // script `script_dir`/nuv_db_create.sql when there is one.
 std::pair<bool, std::string> _create_nuv_db(const Json& sql,
                                             const std::filesystem::path& script_dir);
+
+struct WizardOptions {
+  ApiOptions api;                    // api_base defaults to the platform's own
+  std::filesystem::path script_dir;  // where nuv_db_create.sql is looked for
+};
+
+// Default options: the platform's API base and the program's resource folder.
+WizardOptions default_wizard_options();
 
 // Where the wizard looks for nuv_db_create.sql: the resource directory of an
 // installed copy, else the program directory.

@@ -1,3 +1,4 @@
+#include "runtime/config/bridge_settings.hpp"
 #include "runtime/core/log.hpp"
 #include "runtime/platform/platform.hpp"
 #include "runtime/sql/odbc.hpp"
@@ -78,6 +79,10 @@ std::pair<bool, std::string> _create_nuv_db(const Json& sql,
 std::filesystem::path wizard_resource_dir() {
   const auto layout = platform::current_layout();
   return layout.packaged ? layout.resource_dir : layout.program_dir;
+}
+
+WizardOptions default_wizard_options() {
+  return {ApiOptions{api_base_for(default_vps_url()), {}}, wizard_resource_dir()};
 }
 
 }  // namespace bridge::desktop
