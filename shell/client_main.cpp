@@ -1,6 +1,7 @@
 // telvara-bridge-client: one platform session without the tray, for servers
 // and Linux hosts. `--check` verifies the configuration, the road to the
 // platform and the SQL Server source step by step, then exits.
+// On Windows it also runs as a service (shell/service/).
 
 #include "replication/replication_loop.hpp"
 #include "routes/all_routes.hpp"
@@ -12,6 +13,7 @@
 #include "runtime/platform/platform.hpp"
 #include "runtime/session/bridge_websocket_client.hpp"
 #include "shell/check/client_check.hpp"
+#include "shell/service/windows_service.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
@@ -103,8 +105,10 @@ void log_banner(const Credentials& c) {
   bridge::log::info("{}", rule);
 }
 
-// Logs beside the program when that folder is writable, else in the data directory.
+// Logs beside the program when that folder is writable, else in the data
+// directory. The Windows service has opened its own, in its data folder.
 void open_log_file() {
+  if (bridge::service::under_service_manager()) return;
   const auto program_dir = bridge::platform::program_path().parent_path();
   if (bridge::log::open_file(program_dir / "logs")) return;
   bridge::log::open_file(bridge::paths::get_bridge_data_dir() / "logs");
@@ -150,8 +154,8 @@ int run_session(const Credentials& c) {
     if (!ec) client.request_stop();
   });
   // Windows: closing the console, logging off and shutting down stop the
-  // session too, and wait for it to end.
-  const bridge::platform::ConsoleStop console_stop([&client] { client.request_stop(); });
+  // session too, and wait for it to end; under the service manager its stop.
+  const bridge::service::SessionStop session_stop([&client] { client.request_stop(); });
   auto done = asio::co_spawn(io, run_until_stopped(client, signals), asio::use_future);
   io.run();
   done.get();
@@ -159,16 +163,7 @@ int run_session(const Credentials& c) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  bridge::platform::prepare_console();
-  const bool check = argc > 1 && std::string(argv[1]) == "--check";
-  if (argc > 2 || (argc == 2 && !check)) {
-    std::cerr << "usage: telvara-bridge-client [--check]\n";
-    return 2;
-  }
-  if (check) return run_check();
+int run_client() {
   open_log_file();
   try {
     const Credentials credentials = read_credentials();
@@ -180,4 +175,18 @@ int main(int argc, char** argv) {
     bridge::log::error("❌ {}", e.what());
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bridge::platform::prepare_console();
+  if (const auto code = bridge::service::run_service_command(argc, argv, run_client)) return *code;
+  const bool check = argc > 1 && std::string(argv[1]) == "--check";
+  if (argc > 2 || (argc == 2 && !check)) {
+    std::cerr << "usage: telvara-bridge-client [--check]" << bridge::service::usage() << "\n";
+    return 2;
+  }
+  if (check) return run_check();
+  return run_client();
 }

@@ -84,6 +84,7 @@ struct PlatformSim::Impl {
   int refusals = 0;
   int open = 0;
   std::size_t received_bytes = 0;
+  std::vector<int> close_codes;         // of the close frames the bridge sent
   std::shared_ptr<Connection> current;  // sim thread only
 
   template <typename Stream>
@@ -115,6 +116,10 @@ struct PlatformSim::Impl {
           const std::lock_guard lock(impl_.mutex);
           impl_.received_bytes += n;
         } while (!ec && !ws_.is_message_done());
+        if (ec == websocket::error::closed) {
+          const std::lock_guard lock(impl_.mutex);
+          impl_.close_codes.push_back(static_cast<int>(ws_.reason().code));
+        }
         if (ec) break;
         const std::string text = beast::buffers_to_string(buffer.data());
         Json message;
@@ -409,6 +414,11 @@ int PlatformSim::refusals() const {
 int PlatformSim::open_connections() const {
   const std::lock_guard lock(impl_->mutex);
   return impl_->open;
+}
+
+std::vector<int> PlatformSim::close_codes() const {
+  const std::lock_guard lock(impl_->mutex);
+  return impl_->close_codes;
 }
 
 std::size_t PlatformSim::received_bytes() const {

@@ -74,7 +74,8 @@ class PlatformSim {
   int connections() const;                  // accepted WebSocket connections
   int refusals() const;                     // refused opening handshakes
   int open_connections() const;
-  std::size_t received_bytes() const;  // message bytes read, partial messages included
+  std::size_t received_bytes() const;    // message bytes read, partial messages included
+  std::vector<int> close_codes() const;  // of the bridge's close frames, in order
 
   // Polls `condition` until it holds or `timeout` passes; returns whether it held.
   static bool wait_until(const std::function<bool()>& condition,

@@ -5,9 +5,13 @@
 //
 //   platform-sim --script FILE [--company ID] [--key KEY] [--port-file FILE]
 //                [--timeout-ms N] [--tls-cert PEM --tls-key PEM] [--reject-status N]
+//                [--wait-close-ms N]
 //
 // With --tls-cert and --tls-key it serves wss (and https); --reject-status is
-// the HTTP status of a refused key (403 by default).
+// the HTTP status of a refused key (403 by default). With --wait-close-ms the
+// simulator does not close the connection after the script: it waits that
+// long for the bridge to close it and prints the close code (a stopping
+// service).
 //
 // The script is a JSON list of {"endpoint": ..., "params": {...}} objects
 // (an optional "title" is printed above the request).
@@ -33,6 +37,7 @@ struct Args {
   std::string tls_cert;
   std::string tls_key;
   int reject_status = 403;
+  long wait_close_ms = 0;
 };
 
 bool parse_args(int argc, char** argv, Args& args) {
@@ -56,6 +61,8 @@ bool parse_args(int argc, char** argv, Args& args) {
       args.tls_key = value;
     } else if (flag == "--reject-status") {
       args.reject_status = std::stoi(value);
+    } else if (flag == "--wait-close-ms") {
+      args.wait_close_ms = std::stol(value);
     } else {
       return false;
     }
@@ -75,7 +82,7 @@ int main(int argc, char** argv) {
     if (!parse_args(argc, argv, args)) {
       std::cerr << "usage: platform-sim --script FICHIER [--company ID] [--key CLE] "
                    "[--port-file FICHIER] [--timeout-ms N] [--tls-cert PEM --tls-key PEM] "
-                   "[--reject-status N]\n";
+                   "[--reject-status N] [--wait-close-ms N]\n";
       return 2;
     }
     std::ifstream in(args.script, std::ios::binary);
@@ -129,6 +136,20 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
     fmt::print("[SIM] Heartbeats reçus: {}\n", sim.received_of_type("heartbeat").size());
+    std::fflush(stdout);
+    if (args.wait_close_ms > 0) {
+      const bool closed =
+          bridge::sim::PlatformSim::wait_until([&] { return sim.open_connections() == 0; },
+                                               std::chrono::milliseconds(args.wait_close_ms));
+      const auto codes = sim.close_codes();
+      if (!closed || codes.empty()) {
+        fmt::print(stderr, "[SIM] Le bridge n'a pas fermé la connexion après {} ms\n",
+                   args.wait_close_ms);
+        return 1;
+      }
+      fmt::print("[SIM] Connexion fermée par le bridge (code {})\n", codes.back());
+      return 0;
+    }
     sim.close_connection(1000);
     bridge::sim::PlatformSim::wait_until([&] { return sim.open_connections() == 0; },
                                          std::chrono::seconds(2));
