@@ -108,8 +108,7 @@ int main(int argc, char** argv) {
     fmt::print("[SIM] Plateforme simulée à l'écoute sur {}\n", sim.url());
     std::fflush(stdout);
 
-    if (!bridge::sim::PlatformSim::wait_until([&] { return sim.open_connections() > 0; },
-                                              timeout)) {
+    if (!bridge::sim::PlatformSim::wait_until([&] { return sim.connections() > 0; }, timeout)) {
       fmt::print(stderr, "[SIM] Aucun bridge connecté après {} ms\n", args.timeout_ms);
       return 1;
     }

@@ -27,8 +27,9 @@ sim_pids=()
 cleanup() {
   for pid in "${sim_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   "$wine_dir/wineserver" -k 2>/dev/null || true
-  rm -rf "$work"
+  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
 }
+# KEEP_WORK=1 keeps the scratch folder (prefix, logs) for a look after a failure.
 trap cleanup EXIT
 
 fail() {
@@ -51,11 +52,23 @@ has_tray=0
 [ -f "$work/stage/bin/telvara-bridge.exe" ] && has_tray=1
 
 wine wineboot --init >/dev/null 2>&1 || true
+# A new prefix is left with two service managers, each with its own list of
+# services: restart with one. The server is kept up between the commands,
+# else it ends with the last program and takes the running service with it.
+"$wine_dir/wineserver" -k
+"$wine_dir/wineserver" -p
+wine wineboot >/dev/null 2>&1
 drive="$WINEPREFIX/drive_c"
 installed="$drive/Program Files/Telvara Bridge"
 client='C:\Program Files\Telvara Bridge\telvara-bridge-client.exe'
 user_data="$drive/users/$(id -un)/AppData/Local/TelvaraBridge"
-menu_entry="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Telvara Bridge/Telvara Bridge.lnk"
+# The Start-menu entry: the machine's menu on Windows; Wine's installer puts it
+# in the user's.
+menu_entries() {
+  find "$drive/ProgramData/Microsoft/Windows/Start Menu/Programs" \
+    "$drive/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs" \
+    -path '*/Telvara Bridge/Telvara Bridge.lnk' 2>/dev/null
+}
 run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
 
 # --- Silent install, with the optional start at logon.
@@ -65,7 +78,7 @@ diff -u "$work/expected" "$work/installed" || fail "contenu installé"
 [ -f "$installed/telvara-bridge.packaged" ] || fail "marqueur absent"
 [ -f "$installed/resources/config.json" ] || fail "modèle config.json absent"
 if [ "$has_tray" = 1 ]; then
-  [ -f "$menu_entry" ] || fail "entrée du menu Démarrer absente"
+  [ -n "$(menu_entries)" ] || fail "entrée du menu Démarrer absente"
   run reg query "$run_key" /v TelvaraBridge >"$work/run_key"
   expect_in "$work/run_key" 'C:\Program Files\Telvara Bridge\telvara-bridge.exe'
 fi
@@ -113,7 +126,7 @@ echo '[{"endpoint": "local/gmao/gates"}]' >"$work/gates.json"
 service_session() {  # <name> <data folder (unix)> [--data-dir <windows folder>]
   local name="$1" data="$2"
   shift 2
-  run "$client" --service-install "$@" >"$work/$name.install" || fail "--service-install ($name)"
+  run "$client" --service-install "$@" >"$work/$name.install" || { cat "$work/$name.install" >&2; fail "--service-install ($name)"; }
   start_sim "$name" "$work/gates.json" --wait-close-ms 20000
   write_config "$data" "$(cat "$work/$name.port")"
   run "$client" --service-start >"$work/$name.start" ||
@@ -158,7 +171,7 @@ run "$client" --service-start >/dev/null || fail "--service-start avant désinst
 sum_before="$(cat "$user_data/config.json" "$service_data/config.json" | sha256sum)"
 wine msiexec /x "Z:$msi" /qn || fail "désinstallation (code $?)"
 [ ! -e "$installed" ] || { find "$installed" >&2; fail "dossier du programme restant"; }
-[ ! -e "$menu_entry" ] || fail "entrée du menu Démarrer restante"
+[ -z "$(menu_entries)" ] || fail "entrée du menu Démarrer restante"
 if run reg query "$run_key" /v TelvaraBridge >/dev/null; then fail "démarrage à l'ouverture de session restant"; fi
 if run sc query TelvaraBridge >/dev/null; then fail "service restant après désinstallation"; fi
 sum_after="$(cat "$user_data/config.json" "$service_data/config.json" | sha256sum)"
