@@ -63,6 +63,10 @@ int fail(std::string_view what, DWORD code) {
   return 1;
 }
 
+void warn(std::string_view what, DWORD code) {
+  std::cerr << "⚠️ " << what << " : " << system_message(code) << "\n";
+}
+
 // One argument as CommandLineToArgvW reads it back: quoted, with the
 // backslashes before a quote (and before the closing one) doubled.
 std::wstring quoted(const std::wstring& argument) {
@@ -205,15 +209,17 @@ int install(const std::wstring& data_dir) {
     return fail(fmt::format("Installation du service {} impossible", kName), error);
   }
   SERVICE_DESCRIPTIONW description{const_cast<LPWSTR>(kDescription)};
-  ChangeServiceConfig2W(service.get(), SERVICE_CONFIG_DESCRIPTION, &description);
-  // Restarted 10 s after a failure, as the session's own reconnections do not
-  // cover a crash; the count of failures resets after a day.
+  if (!ChangeServiceConfig2W(service.get(), SERVICE_CONFIG_DESCRIPTION, &description))
+    warn("Description du service non enregistrée", GetLastError());
+  // Restarted 10 s after a crash, which the session's own reconnections do not
+  // cover; the count of failures resets after a day.
   SC_ACTION restart{SC_ACTION_RESTART, 10000};
   SERVICE_FAILURE_ACTIONSW actions{};
   actions.dwResetPeriod = 24 * 60 * 60;
   actions.cActions = 1;
   actions.lpsaActions = &restart;
-  ChangeServiceConfig2W(service.get(), SERVICE_CONFIG_FAILURE_ACTIONS, &actions);
+  if (!ChangeServiceConfig2W(service.get(), SERVICE_CONFIG_FAILURE_ACTIONS, &actions))
+    warn("Redémarrage après incident non configuré", GetLastError());
 
   std::cout << fmt::format("Service {} installé (démarrage automatique, compte système local).\n",
                            kName);

@@ -164,12 +164,19 @@ expect_in "$service_data/logs/bridge.log" "API Key manquante"
 run "$client" --service-remove >/dev/null || fail "--service-remove"
 service_session data-dir "$service_data" --data-dir 'C:\ProgramData\TelvaraBridge'
 
-# --- Uninstall with the service installed and running: all of it goes, the
-# configuration stays.
-run "$client" --service-install >/dev/null || fail "--service-install avant désinstallation"
-run "$client" --service-start >/dev/null || fail "--service-start avant désinstallation"
+# --- An upgrade keeps an installed service (it stops it); uninstalling with
+# the service running removes all of it and keeps the configuration.
+run "$client" --service-install >/dev/null || fail "--service-install avant mise à jour"
+run "$client" --service-start >/dev/null || fail "--service-start avant mise à jour"
+upgrade="$("$source_dir/scripts/package-windows" --no-build --version 99.0.0 | tail -n 1)"
+upgrade_msi="$work/$(basename "$upgrade")"
+mv "$upgrade" "$upgrade_msi"
+wine msiexec /i "Z:$upgrade_msi" /qn || fail "mise à jour (code $?)"
+(cd "$installed" && find . -type f | sort) | diff -u "$work/expected" - || fail "contenu mis à jour"
+run "$client" --service-start >"$work/upgrade.start" ||
+  { cat "$work/upgrade.start" >&2; fail "service perdu par la mise à jour"; }
 sum_before="$(cat "$user_data/config.json" "$service_data/config.json" | sha256sum)"
-wine msiexec /x "Z:$msi" /qn || fail "désinstallation (code $?)"
+wine msiexec /x "Z:$upgrade_msi" /qn || fail "désinstallation (code $?)"
 [ ! -e "$installed" ] || { find "$installed" >&2; fail "dossier du programme restant"; }
 [ -z "$(menu_entries)" ] || fail "entrée du menu Démarrer restante"
 if run reg query "$run_key" /v TelvaraBridge >/dev/null; then fail "démarrage à l'ouverture de session restant"; fi
