@@ -17,6 +17,7 @@
 
 #include <shellapi.h>
 
+#include <fstream>
 #include <future>
 #include <sstream>
 #include <thread>
@@ -243,6 +244,65 @@ TEST(DesktopBoxes, FrenchTextsReachTheBoxAsTheyAre) {
   });
   EXPECT_EQ(read_box(L"Telvara Bridge"), "Configuration bridge incomplète");
   error.get();
+}
+
+// A top-level window of class `window_class` whose title holds `part`.
+HWND find_window_titled(const wchar_t* window_class, const std::wstring& part) {
+  struct Search {
+    const wchar_t* window_class;
+    const std::wstring* part;
+    HWND found = nullptr;
+  } search{window_class, &part};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        wchar_t name[256] = {};
+        wchar_t title[512] = {};
+        GetClassNameW(window, name, 255);
+        GetWindowTextW(window, title, 511);
+        if (std::wstring(name) == s->window_class &&
+            std::wstring(title).find(*s->part) != std::wstring::npos) {
+          s->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+TEST(DesktopOpen, NotepadOpensTheFileWhosePathHasSpacesAndAccents) {
+  const test::TempDir tmp;
+  const auto file = tmp.path() / std::filesystem::path(u8"données été") / "config.json";
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << "{}";
+  Win32Desktop desktop;
+  desktop.open_in_editor(file);
+  HWND notepad = nullptr;
+  // Notepad names the file it opened in its title.
+  ASSERT_TRUE(eventually([&] {
+    notepad = find_window_titled(L"Notepad", L"config.json");
+    return notepad != nullptr;
+  }));
+  wchar_t title[512] = {};
+  GetWindowTextW(notepad, title, 511);
+  EXPECT_EQ(std::wstring(title).find(L"Untitled"), std::wstring::npos);
+  PostMessageW(notepad, WM_CLOSE, 0, 0);
+}
+
+TEST(DesktopOpen, ExplorerOpensTheFolderWhosePathHasSpacesAndAccents) {
+  const test::TempDir tmp;
+  const auto folder = tmp.path() / std::filesystem::path(u8"logs été");
+  std::filesystem::create_directories(folder);
+  Win32Desktop desktop;
+  desktop.open_folder(folder);
+  // Explorer names the folder it shows in its title.
+  HWND explorer = nullptr;
+  ASSERT_TRUE(eventually([&] {
+    explorer = find_window_titled(L"ExplorerWClass", L"logs \u00e9t\u00e9");
+    return explorer != nullptr;
+  }));
+  PostMessageW(explorer, WM_CLOSE, 0, 0);
 }
 
 }  // namespace
