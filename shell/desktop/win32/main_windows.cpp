@@ -5,8 +5,9 @@
 // checks (the bridge then starts only with auto_start).
 //
 // Its lines ("[TRAY]", BRIDGE_SMOKE) go to the output handle it was given:
-// read them with `telvara-bridge.exe --smoke-test > smoke.txt` (cmd.exe:
-// `start /wait` to wait for the exit code), or from a script under Wine.
+// read them with `telvara-bridge.exe --smoke-test > smoke.txt` in a batch
+// file (an interactive cmd.exe does not wait for a GUI program), or through a
+// pipe from a script under Wine.
 
 #include "replication/replication_loop.hpp"
 #include "routes/all_routes.hpp"
