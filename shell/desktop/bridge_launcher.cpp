@@ -5,8 +5,17 @@
 #include "runtime/dispatch/dispatcher.hpp"
 #include "runtime/session/bridge_websocket_client.hpp"
 #include "shell/desktop/bridge_tray.hpp"
+
+// Only the windows' types are named here, never called: the same launcher
+// builds beside Tk on Linux and beside the native windows on Windows.
+#if defined(_WIN32)
+#include "shell/desktop/win32/win32_tray_icon.hpp"
+#include "shell/desktop/win32_wizard/native_wizard.hpp"
+#else
 #include "shell/desktop/setup_wizard.hpp"
 #include "shell/desktop/tk_app.hpp"
+#include "shell/desktop/tk_tray_icon.hpp"
+#endif
 
 #include <algorithm>
 #include <ostream>
@@ -29,8 +38,16 @@ constexpr bool kClientComplete =
   routes._get_handler(std::string_view());
   routes._get_write_handler(std::string_view());
 };
+#if defined(_WIN32)
+constexpr bool kWindowsComplete =
+    std::is_invocable_v<decltype(&run_native_wizard), const WizardOptions&> &&
+    std::is_default_constructible_v<Win32TrayIcon>;
+#else
+constexpr bool kWindowsComplete = std::is_constructible_v<NUVSetupWizard, TkApp&, WizardOptions> &&
+                                  std::is_constructible_v<TkTrayIcon, TkApp&>;
+#endif
 constexpr bool kInterfaceComplete = requires(BridgeTrayApp & tray) { tray.run(); }
-&&std::is_constructible_v<NUVSetupWizard, TkApp&, WizardOptions>;
+&&kWindowsComplete;
 
 }  // namespace
 
