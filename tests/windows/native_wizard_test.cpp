@@ -442,6 +442,20 @@ TEST_F(NativeWizardTest, ASlugAnswerArrivingAfterTheStepWasLeftIsDropped) {
   EXPECT_EQ(text(ids::kCompanyName), "Bijou SARL");  // the fields are kept
 }
 
+TEST_F(NativeWizardTest, TheCloseBoxWhileRegisteringClosesAtOnceAndTheLateAnswerGoesNowhere) {
+  next();
+  fill_company();
+  next();
+  stub_.hold(true);
+  next();
+  ASSERT_TRUE(pump_until([&] { return registrations() == 1; }));
+  SendMessageW(wizard_->window(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(wizard_->closed());
+  stub_.hold(false);
+  wizard_.reset();  // waits for the call, whose result finds no window
+  EXPECT_EQ(registrations(), 1U);
+}
+
 TEST_F(NativeWizardTest, KeyboardTabEnterAndEscape) {
   press(VK_RETURN);  // the welcome step's focus is on "Suivant →"
   EXPECT_EQ(counter(), "Étape 2 / 6");
