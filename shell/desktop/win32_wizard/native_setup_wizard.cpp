@@ -3,8 +3,6 @@
 #include "runtime/net/winhttp_windows.hpp"
 #include "shell/desktop/win32_wizard/wizard_ids.hpp"
 
-#include <fmt/format.h>
-
 namespace bridge::desktop::win32 {
 
 namespace {

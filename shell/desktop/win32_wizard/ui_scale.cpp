@@ -50,10 +50,16 @@ LOGFONTW message_font(UINT dpi) {
 void enable_per_monitor_dpi() {
   using SetContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
   static const auto set_context = user32_function<SetContext>("SetProcessDpiAwarenessContext");
-  if (set_context != nullptr && set_context(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) return;
-  // Already set (by the program's manifest or an earlier call) or not
-  // available: the older, system-wide awareness at least keeps text sharp.
-  if (GetLastError() != ERROR_ACCESS_DENIED) SetProcessDPIAware();
+  if (set_context != nullptr) {
+    // Access denied: the awareness is already set, by the program's manifest
+    // or an earlier call.
+    if (set_context(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) ||
+        GetLastError() == ERROR_ACCESS_DENIED) {
+      return;
+    }
+  }
+  // The older, system-wide awareness at least keeps text sharp.
+  SetProcessDPIAware();
 }
 
 UINT window_dpi(HWND window) {

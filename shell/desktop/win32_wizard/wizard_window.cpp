@@ -445,7 +445,7 @@ void WizardWindow::dispatch(MSG& message) {
   DispatchMessageW(&message);
 }
 
-bool WizardWindow::pump_pending() {
+void WizardWindow::pump_pending() {
   MSG message;
   while (hwnd_ != nullptr && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
@@ -454,7 +454,6 @@ bool WizardWindow::pump_pending() {
     }
     dispatch(message);
   }
-  return hwnd_ != nullptr;
 }
 
 }  // namespace bridge::desktop::win32

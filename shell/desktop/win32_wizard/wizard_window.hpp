@@ -73,8 +73,8 @@ class WizardWindow {
 
   // One message through the keyboard rules (Tab, Enter, Escape) or to its window.
   void dispatch(MSG& message);
-  // Handles every queued message; false once the window is gone.
-  bool pump_pending();
+  // Handles every queued message, or those until the window is gone.
+  void pump_pending();
 
  private:
   struct Cell {
