@@ -115,15 +115,16 @@ void NativeSetupWizard::build_company() {
 
   const int type_row = window_.add_row(10);
   window_.add_label(type_row, ids::kFieldLabel + ids::kCompanyType - 400,
-                    "Type de societe / template", FontRole::label, "black", 0, kShortColumn - 5);
+                    "Type de societe / template", FontRole::label, "black", 0, kShortColumn, false,
+                    30);
   std::vector<std::string> labels;
   int selected = 0;
   for (const auto& type : COMPANY_TYPE_OPTIONS) {
     if (type.label == kept(ids::kCompanyType)) selected = static_cast<int>(labels.size());
     labels.emplace_back(type.label);
   }
-  window_.add_list(type_row, ids::kCompanyType, labels, selected, kShortColumn,
-                   kBodyWidth - kShortColumn);
+  window_.add_list(type_row, ids::kCompanyType, labels, selected, kShortColumn + 8,
+                   kBodyWidth - kShortColumn - 8);
 
   window_.add_label(window_.add_row(12), ids::kSection, "Compte administrateur", FontRole::section,
                     "black", 0, kBodyWidth);

@@ -178,12 +178,14 @@ HWND WizardWindow::add(int row, HWND control, FontRole font, int x, int width, i
 }
 
 HWND WizardWindow::add_label(int row, int id, const std::string& text, FontRole font,
-                             std::string_view colour, int x, int width, bool clickable) {
-  const HWND control =
-      make(L"STATIC", text, SS_LEFT | SS_NOPREFIX | (clickable ? SS_NOTIFY : 0), id, font);
+                             std::string_view colour, int x, int width, bool clickable,
+                             int height) {
+  const DWORD style =
+      SS_LEFT | SS_NOPREFIX | (clickable ? SS_NOTIFY : 0) | (height > 0 ? SS_CENTERIMAGE : 0);
+  const HWND control = make(L"STATIC", text, style, id, font);
   const bool on_panel = rows_.at(static_cast<std::size_t>(row)).panel >= 0;
   looks_[control] = {parse_colour(colour), on_panel ? kGray90 : kWhite, std::string(colour)};
-  return add(row, control, font, x, width, 0);
+  return add(row, control, font, x, width, height);
 }
 
 HWND WizardWindow::add_edit(int row, int id, const std::string& text, bool masked, int x,

@@ -55,8 +55,9 @@ class WizardWindow {
   // Rows of one panel (panel >= 0) sit on one rounded grey panel.
   void clear_body();
   int add_row(int gap_before = 0, int panel = -1);
+  // A label as high as its text, or one line centred in `height` (logical).
   HWND add_label(int row, int id, const std::string& text, FontRole font, std::string_view colour,
-                 int x, int width, bool clickable = false);
+                 int x, int width, bool clickable = false, int height = 0);
   HWND add_edit(int row, int id, const std::string& text, bool masked, int x, int width);
   HWND add_list(int row, int id, const std::vector<std::string>& items, int selected, int x,
                 int width);
