@@ -166,8 +166,9 @@ class NativeWizardTest : public test::DesktopLayoutTest {
   }
   void click(int id) {
     ASSERT_NE(control(id), nullptr) << id;
+    // Runs the click at once; results of background calls wait in the
+    // queue for the next pump, so the state in between can be checked.
     SendMessageW(control(id), BM_CLICK, 0, 0);
-    wizard_->process_pending();
   }
   void next() { click(WizardWindow::kNextId); }
   void previous() { click(WizardWindow::kBackId); }
