@@ -1,12 +1,14 @@
 #include "shell/desktop/win32_wizard/native_wizard.hpp"
 
-#include "runtime/core/values.hpp"
+#include "shell/desktop/win32_wizard/native_setup_wizard.hpp"
+#include "shell/desktop/win32_wizard/ui_scale.hpp"
 
 namespace bridge::desktop {
 
-// Placeholder until the dialogs land on this branch's merge.
-void run_native_wizard(const WizardOptions&) {
-  throw BridgeError("Assistant de configuration indisponible");
+void run_native_wizard(const WizardOptions& options) {
+  win32::enable_per_monitor_dpi();
+  win32::NativeSetupWizard wizard(options);
+  wizard.run();
 }
 
 }  // namespace bridge::desktop
