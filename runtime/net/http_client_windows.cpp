@@ -47,19 +47,19 @@ HttpResponse exchange(const HttpRequest& request) {
   const winhttp::Handle session = winhttp::open_session();
   if (!session) fail(request, GetLastError());
   winhttp::set_timeouts(session.get(), request.timeout);
-  const winhttp::Handle connection(WinHttpConnect(session.get(), winhttp::wide(url.host).c_str(),
+  const winhttp::Handle connection(WinHttpConnect(session.get(), utf8::to_wide(url.host).c_str(),
                                                   static_cast<INTERNET_PORT>(std::stoi(url.port)),
                                                   0));
   if (!connection) fail(request, GetLastError());
   const winhttp::Handle handle(
-      WinHttpOpenRequest(connection.get(), winhttp::wide(request.method).c_str(),
-                         winhttp::wide(url.target).c_str(), nullptr, WINHTTP_NO_REFERER,
+      WinHttpOpenRequest(connection.get(), utf8::to_wide(request.method).c_str(),
+                         utf8::to_wide(url.target).c_str(), nullptr, WINHTTP_NO_REFERER,
                          WINHTTP_DEFAULT_ACCEPT_TYPES, url.secure() ? WINHTTP_FLAG_SECURE : 0));
   if (!handle) fail(request, GetLastError());
   std::wstring headers;
   if (!request.content_type.empty())
-    headers += L"Content-Type: " + winhttp::wide(request.content_type) + L"\r\n";
-  if (!request.accept.empty()) headers += L"Accept: " + winhttp::wide(request.accept) + L"\r\n";
+    headers += L"Content-Type: " + utf8::to_wide(request.content_type) + L"\r\n";
+  if (!request.accept.empty()) headers += L"Accept: " + utf8::to_wide(request.accept) + L"\r\n";
   auto* body = const_cast<char*>(request.body.data());
   const auto body_size = static_cast<DWORD>(request.body.size());
   if (!WinHttpSendRequest(handle.get(),
@@ -76,7 +76,7 @@ HttpResponse exchange(const HttpRequest& request) {
     fail(request, GetLastError());
   }
   response.status = static_cast<int>(status);
-  response.content_type = winhttp::narrow(query_header(handle.get(), WINHTTP_QUERY_CONTENT_TYPE));
+  response.content_type = utf8::from_wide(query_header(handle.get(), WINHTTP_QUERY_CONTENT_TYPE));
   for (;;) {
     DWORD available = 0;
     if (!WinHttpQueryDataAvailable(handle.get(), &available)) fail(request, GetLastError());

@@ -90,7 +90,7 @@ std::string error_text(DWORD code) {
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   }
-  std::string text = length > 0 ? narrow(std::wstring_view(buffer, length)) : "";
+  std::string text = length > 0 ? utf8::from_wide(std::wstring_view(buffer, length)) : "";
   if (buffer != nullptr) LocalFree(buffer);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
     text.pop_back();
@@ -105,16 +105,6 @@ const boost::system::error_category& error_category() {
   };
   static const Category category;
   return category;
-}
-
-std::wstring wide(std::string_view text) {
-  const std::u16string u16 = utf8::to_utf16(text);
-  return {u16.begin(), u16.end()};
-}
-
-std::string narrow(std::wstring_view text) {
-  return utf8::from_utf16(
-      std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
 }
 
 }  // namespace bridge::net::winhttp

@@ -4,6 +4,8 @@
 // Windows: handles, the session with the system's proxy settings, error
 // texts, and blocking calls run off the event loop.
 
+#include "runtime/core/wide_text.hpp"
+
 #include <windows.h>
 #include <winhttp.h>
 
@@ -50,9 +52,6 @@ void set_timeouts(void* handle, std::chrono::milliseconds timeout);
 std::string error_text(DWORD code);
 // Error codes of WinHTTP and Windows, with error_text as their message.
 const boost::system::error_category& error_category();
-
-std::wstring wide(std::string_view text);
-std::string narrow(std::wstring_view text);
 
 // A thread for blocking WinHTTP calls, kept for as long as its owner needs
 // it: a connection keeps one for its receives and one for its sends, since a

@@ -1,6 +1,7 @@
-#include "runtime/core/utf8.hpp"
 #include "runtime/core/values.hpp"
+#include "runtime/core/wide_text.hpp"
 #include "runtime/platform/platform.hpp"
+#include "runtime/platform/windows_text.hpp"
 
 #include <fmt/format.h>
 #include <windows.h>
@@ -19,30 +20,35 @@
 
 namespace bridge::platform {
 
-namespace {
-
-std::string utf8_of(std::wstring_view text) {
-  return utf8::from_utf16(
-      std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
-}
-
-std::wstring wide_of(std::string_view text) {
-  const std::u16string u16 = utf8::to_utf16(text);
-  return {u16.begin(), u16.end()};
-}
-
-// Windows' own text for an error code, in the system's language.
 std::string system_message(DWORD code) {
   wchar_t* buffer = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::string text = length > 0 ? utf8_of(std::wstring_view(buffer, length)) : "";
+  std::string text = length > 0 ? utf8::from_wide(std::wstring_view(buffer, length)) : "";
   if (buffer != nullptr) LocalFree(buffer);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
     text.pop_back();
   return text.empty() ? fmt::format("erreur {}", code) : text;
 }
+
+std::wstring command_line_argument(std::wstring_view argument) {
+  std::wstring out = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(backslashes * 2, L'\\');
+  return out + L"\"";
+}
+
+namespace {
 
 [[noreturn]] void fail(const std::filesystem::path& path, DWORD code) {
   throw BridgeError(fmt::format("Impossible d'écrire le fichier {} : {}", path_to_utf8(path),
@@ -85,7 +91,7 @@ std::unique_ptr<void, LocalFreeDeleter> owner_only_descriptor() {
 
 std::wstring temp_name(const std::filesystem::path& path) {
   std::random_device rd;
-  return wide_of(
+  return utf8::to_wide(
       fmt::format(".{}.{}.{:08x}.tmp", path_to_utf8(path.filename()), GetCurrentProcessId(), rd()));
 }
 
@@ -111,7 +117,7 @@ std::filesystem::path program_path() {
 int process_id() { return static_cast<int>(GetCurrentProcessId()); }
 
 std::optional<std::string> detail::process_env(const std::string& name) {
-  const std::wstring wide_name = wide_of(name);
+  const std::wstring wide_name = utf8::to_wide(name);
   SetLastError(ERROR_SUCCESS);
   const DWORD needed = GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
   if (needed == 0) {
@@ -121,7 +127,7 @@ std::optional<std::string> detail::process_env(const std::string& name) {
   std::wstring value(needed, L'\0');
   const DWORD length = GetEnvironmentVariableW(wide_name.c_str(), value.data(), needed);
   value.resize(length < needed ? length : 0);
-  return utf8_of(value);
+  return utf8::from_wide(value);
 }
 
 void write_private_file_atomically(const std::filesystem::path& path, std::string_view content) {

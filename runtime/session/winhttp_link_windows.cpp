@@ -204,12 +204,12 @@ class WinHttpLink final : public BridgeWebSocketClient::Link {
     winhttp::Handle session = winhttp::open_session();
     if (!session) fail(GetLastError());
     winhttp::set_timeouts(session.get(), timing.handshake_timeout);
-    const winhttp::Handle connection(WinHttpConnect(session.get(), winhttp::wide(url.host).c_str(),
+    const winhttp::Handle connection(WinHttpConnect(session.get(), utf8::to_wide(url.host).c_str(),
                                                     static_cast<INTERNET_PORT>(std::stoi(url.port)),
                                                     0));
     if (!connection) fail(GetLastError());
     winhttp::Handle owned_request(WinHttpOpenRequest(
-        connection.get(), L"GET", winhttp::wide(url.target).c_str(), nullptr, WINHTTP_NO_REFERER,
+        connection.get(), L"GET", utf8::to_wide(url.target).c_str(), nullptr, WINHTTP_NO_REFERER,
         WINHTTP_DEFAULT_ACCEPT_TYPES, url.secure() ? WINHTTP_FLAG_SECURE : 0));
     if (!owned_request) fail(GetLastError());
     HINTERNET request = owned_request.get();

@@ -1,4 +1,5 @@
 #include "runtime/core/values.hpp"
+#include "runtime/platform/windows_text.hpp"
 #include "shell/desktop/desktop_open.hpp"
 
 #include <windows.h>
@@ -8,25 +9,6 @@
 namespace bridge::desktop {
 
 namespace {
-
-// One argument as the C runtime and CommandLineToArgvW read it back:
-// quoted, with the backslashes before a quote (and at the end) doubled.
-std::wstring as_argument(const std::wstring& argument) {
-  std::wstring out = L"\"";
-  std::size_t backslashes = 0;
-  for (const wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    out += c;
-    backslashes = 0;
-  }
-  out.append(backslashes * 2, L'\\');
-  out += L'"';
-  return out;
-}
 
 std::wstring system_folder(bool windows_dir) {
   wchar_t buffer[MAX_PATH];
@@ -47,7 +29,8 @@ void start_detached(const std::wstring& folder, const wchar_t* program,
   // A trailing separator would read as an escaped quote to some programs.
   while (argument.size() > 3 && argument.back() == L'\\') argument.pop_back();
   const std::wstring application = folder + L"\\" + program;
-  std::wstring command_line = as_argument(application) + L" " + as_argument(argument);
+  std::wstring command_line = platform::command_line_argument(application) + L" " +
+                              platform::command_line_argument(argument);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};

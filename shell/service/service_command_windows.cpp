@@ -1,7 +1,8 @@
 // The service verbs of telvara-bridge-client: install, start, stop, remove and
 // show the Windows service, and the entry the service manager starts.
 
-#include "runtime/core/utf8.hpp"
+#include "runtime/core/wide_text.hpp"
+#include "runtime/platform/windows_text.hpp"
 #include "shell/service/service_windows_detail.hpp"
 
 #include <fmt/format.h>
@@ -19,38 +20,12 @@
 
 namespace bridge::service {
 
-namespace detail {
-
-std::string utf8_of(std::wstring_view text) {
-  return utf8::from_utf16(
-      std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
-}
-
-std::wstring wide_of(std::string_view text) {
-  const std::u16string u16 = utf8::to_utf16(text);
-  return {u16.begin(), u16.end()};
-}
-
-std::string system_message(DWORD code) {
-  wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::string text = length > 0 ? utf8_of(std::wstring_view(buffer, length)) : "";
-  if (buffer != nullptr) LocalFree(buffer);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-    text.pop_back();
-  return text.empty() ? fmt::format("erreur {}", code) : text;
-}
-
-}  // namespace detail
-
 namespace {
 
 using namespace detail;
 namespace fs = std::filesystem;
 
-const std::string kName = utf8_of(kServiceName);
+const std::string kName = utf8::from_wide(kServiceName);
 
 int fail(std::string_view what, DWORD code) {
   if (code == ERROR_ACCESS_DENIED) {
@@ -58,31 +33,13 @@ int fail(std::string_view what, DWORD code) {
               << " : accès refusé. Lancez la commande dans une invite de commandes ouverte en tant "
                  "qu'administrateur.\n";
   } else {
-    std::cerr << what << " : " << system_message(code) << "\n";
+    std::cerr << what << " : " << platform::system_message(code) << "\n";
   }
   return 1;
 }
 
 void warn(std::string_view what, DWORD code) {
-  std::cerr << "⚠️ " << what << " : " << system_message(code) << "\n";
-}
-
-// One argument as CommandLineToArgvW reads it back: quoted, with the
-// backslashes before a quote (and before the closing one) doubled.
-std::wstring quoted(const std::wstring& argument) {
-  std::wstring out = L"\"";
-  std::size_t backslashes = 0;
-  for (const wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(backslashes * 2, L'\\');
-  return out + L"\"";
+  std::cerr << "⚠️ " << what << " : " << platform::system_message(code) << "\n";
 }
 
 ServiceHandle open_manager(DWORD access) {
@@ -181,13 +138,14 @@ void prepare_data_dir(const fs::path& dir) {
 }
 
 int install(const std::wstring& data_dir) {
-  std::wstring command = quoted(platform::program_path().wstring()) + L" --service";
+  std::wstring command =
+      platform::command_line_argument(platform::program_path().wstring()) + L" --service";
   fs::path data_path;
   if (!data_dir.empty()) {
     data_path = fs::absolute(fs::path(data_dir)).lexically_normal();
     if (!data_path.has_filename() && data_path.has_relative_path())
       data_path = data_path.parent_path();
-    command += L" --data-dir " + quoted(data_path.wstring());
+    command += L" --data-dir " + platform::command_line_argument(data_path.wstring());
   }
   const ServiceHandle manager = open_manager(SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE);
   if (!manager) return fail("Ouverture du gestionnaire de services impossible", GetLastError());
@@ -317,7 +275,7 @@ int status() {
   std::vector<BYTE> buffer(needed);
   auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data());
   if (needed > 0 && QueryServiceConfigW(service.get(), config, needed, &needed))
-    std::cout << "Commande : " << utf8_of(config->lpBinaryPathName) << "\n";
+    std::cout << "Commande : " << utf8::from_wide(config->lpBinaryPathName) << "\n";
   return 0;
 }
 

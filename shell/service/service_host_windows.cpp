@@ -3,6 +3,8 @@
 
 #include "runtime/config/bridge_paths.hpp"
 #include "runtime/core/log.hpp"
+#include "runtime/core/wide_text.hpp"
+#include "runtime/platform/windows_text.hpp"
 #include "shell/service/service_windows_detail.hpp"
 
 #include <shlobj.h>
@@ -105,8 +107,8 @@ void WINAPI service_main(DWORD, LPWSTR*) {
   const auto data_dir = paths::get_bridge_data_dir();
   SetCurrentDirectoryW(data_dir.c_str());
   log::open_file(data_dir / "logs");
-  log::info("[SERVICE] Démarrage du service {} (dossier de données: {})", utf8_of(kServiceName),
-            platform::path_to_utf8(data_dir));
+  log::info("[SERVICE] Démarrage du service {} (dossier de données: {})",
+            utf8::from_wide(kServiceName), platform::path_to_utf8(data_dir));
   int code = 1;
   try {
     code = (*h.client_main)();
@@ -136,8 +138,8 @@ int detail::run_as_service(const std::wstring& data_dir, const ClientMain& clien
                    "service avec : telvara-bridge-client --service-start\n";
       return 2;
     }
-    std::cerr << "Connexion au gestionnaire de services impossible : " << system_message(error)
-              << "\n";
+    std::cerr << "Connexion au gestionnaire de services impossible : "
+              << platform::system_message(error) << "\n";
     return 1;
   }
   return host().exit_code;

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the Windows service's two halves share: its names, text conversions
-// and the service manager's handles.
+// What the Windows service's two halves share: its names and the service
+// manager's handles.
 
 #include "shell/service/windows_service.hpp"
 
@@ -19,11 +19,6 @@ inline constexpr wchar_t kDescription[] =
     L"Pont Telvara : client sans interface entre Sage et la plateforme";
 // The data folder override that the service's command line carries.
 inline constexpr wchar_t kDataDirEnv[] = L"TELVARA_BRIDGE_DATA_DIR";
-
-std::string utf8_of(std::wstring_view text);
-std::wstring wide_of(std::string_view text);
-// Windows' own text for an error code, in the system's language.
-std::string system_message(DWORD code);
 
 struct ServiceHandleClose {
   void operator()(SC_HANDLE handle) const {

@@ -2,7 +2,7 @@
 // handle a starter gives a GUI program, and the manifest that makes it
 // per-monitor DPI aware.
 
-#include "shell/desktop/win32/wide_text.hpp"
+#include "runtime/core/wide_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace bridge::desktop {
 namespace {
 
-const std::wstring kProgram = wide_text(TELVARA_BRIDGE_EXE);
+const std::wstring kProgram = utf8::to_wide(TELVARA_BRIDGE_EXE);
 
 struct Finished {
   std::string output;

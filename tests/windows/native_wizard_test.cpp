@@ -6,7 +6,7 @@
 // is photographed into BRIDGE_WINDOWS_SCREENSHOTS (default: the build tree).
 
 #include "runtime/core/values.hpp"
-#include "runtime/net/winhttp_windows.hpp"
+#include "runtime/core/wide_text.hpp"
 #include "runtime/platform/platform.hpp"
 #include "shell/desktop/win32_wizard/native_setup_wizard.hpp"
 #include "shell/desktop/win32_wizard/wizard_ids.hpp"
@@ -26,10 +26,10 @@
 namespace bridge::desktop::win32 {
 namespace {
 
-using net::winhttp::narrow;
-using net::winhttp::wide;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using utf8::from_wide;
+using utf8::to_wide;
 
 // The process's own environment: the fixture's layout hides it from
 // platform::get_env.
@@ -49,7 +49,7 @@ std::string window_text(HWND window) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
   text.resize(
       static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return narrow(text);
+  return from_wide(text);
 }
 
 // Every visible control inside the client area, and every text fully drawn
@@ -89,7 +89,7 @@ std::string layout_problems(HWND window) {
         SIZE extent{};
         GetTextExtentPoint32W(dc, item.c_str(), static_cast<int>(item.size()), &extent);
         if (extent.cx > info.rcItem.right - info.rcItem.left) {
-          problems += fmt::format("{}: «{}» coupé\n", name, narrow(item));
+          problems += fmt::format("{}: «{}» coupé\n", name, from_wide(item));
         }
       }
       SelectObject(dc, old);
@@ -101,7 +101,7 @@ std::string layout_problems(HWND window) {
     const bool label = lstrcmpiW(kind, L"STATIC") == 0;
     const bool button = lstrcmpiW(kind, L"BUTTON") == 0;
     if (!label && !button) continue;
-    const std::wstring text = wide(window_text(child));
+    const std::wstring text = to_wide(window_text(child));
     const HDC dc = GetDC(child);
     const HGDIOBJ old =
         SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)));
@@ -162,7 +162,7 @@ class NativeWizardTest : public test::DesktopLayoutTest {
   std::string text(int id) const { return window_text(control(id)); }
   void type(int id, const std::string& value) {
     ASSERT_NE(control(id), nullptr) << id;
-    SendMessageW(control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide(value).c_str()));
+    SendMessageW(control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(to_wide(value).c_str()));
   }
   void click(int id) {
     ASSERT_NE(control(id), nullptr) << id;

@@ -3,8 +3,8 @@
 // the icon's callback message and read back from its HMENU, its choices
 // reaching the tray, Explorer's restart, and the message boxes' texts.
 
+#include "runtime/core/wide_text.hpp"
 #include "shell/desktop/bridge_tray.hpp"
-#include "shell/desktop/win32/wide_text.hpp"
 #include "shell/desktop/win32/win32_desktop.hpp"
 #include "shell/desktop/win32/win32_tray_icon.hpp"
 #include "tests/shell/desktop_fixture.hpp"
@@ -53,7 +53,7 @@ std::vector<Item> read_menu(HMENU menu) {
     if ((info.fType & MFT_SEPARATOR) != 0) {
       items.push_back({"-", false});
     } else {
-      items.push_back({utf8_text(text), (info.fState & MFS_DISABLED) == 0});
+      items.push_back({utf8::from_wide(text), (info.fState & MFS_DISABLED) == 0});
     }
   }
   return items;
@@ -228,7 +228,7 @@ std::string read_box(const std::wstring& title) {
   wchar_t text[512] = {};
   GetDlgItemTextW(box, 0xFFFF, text, 511);  // the static text of MessageBoxW
   PostMessageW(box, WM_COMMAND, IDOK, 0);
-  return utf8_text(text);
+  return utf8::from_wide(text);
 }
 
 TEST(DesktopBoxes, FrenchTextsReachTheBoxAsTheyAre) {

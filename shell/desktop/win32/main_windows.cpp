@@ -14,12 +14,12 @@
 #include "runtime/config/bridge_settings.hpp"
 #include "runtime/core/log.hpp"
 #include "runtime/core/values.hpp"
+#include "runtime/core/wide_text.hpp"
 #include "shell/desktop/bridge_launcher.hpp"
 #include "shell/desktop/bridge_tray.hpp"
 #include "shell/desktop/logs_folder.hpp"
 #include "shell/desktop/websocket_session.hpp"
 #include "shell/desktop/win32/program_output.hpp"
-#include "shell/desktop/win32/wide_text.hpp"
 #include "shell/desktop/win32/win32_desktop.hpp"
 #include "shell/desktop/win32/win32_tray_icon.hpp"
 #include "shell/desktop/win32_wizard/native_wizard.hpp"
@@ -41,7 +41,8 @@ std::vector<std::string> arguments() {
   int count = 0;
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> out;
-  for (int i = 1; wide != nullptr && i < count; ++i) out.push_back(utf8_text(wide[i]));
+  for (int i = 1; wide != nullptr && i < count; ++i)
+    out.push_back(bridge::utf8::from_wide(wide[i]));
   LocalFree(wide);
   return out;
 }

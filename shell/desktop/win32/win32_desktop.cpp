@@ -1,8 +1,8 @@
 #include "shell/desktop/win32/win32_desktop.hpp"
 
 #include "runtime/core/values.hpp"
+#include "runtime/core/wide_text.hpp"
 #include "shell/desktop/desktop_open.hpp"
-#include "shell/desktop/win32/wide_text.hpp"
 
 #include <windows.h>
 
@@ -11,8 +11,8 @@ namespace bridge::desktop {
 namespace {
 
 void message_box(const std::string& title, const std::string& text, UINT kind) {
-  const std::wstring wide_title = wide_text(title);
-  const std::wstring wide_body = wide_text(text);
+  const std::wstring wide_title = utf8::to_wide(title);
+  const std::wstring wide_body = utf8::to_wide(text);
   // No owner window: the box comes to the front on its own, on the taskbar.
   if (MessageBoxW(nullptr, wide_body.c_str(), wide_title.c_str(),
                   MB_OK | kind | MB_SETFOREGROUND) == 0) {

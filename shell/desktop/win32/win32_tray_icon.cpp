@@ -2,9 +2,9 @@
 
 #include "runtime/core/log.hpp"
 #include "runtime/core/values.hpp"
+#include "runtime/core/wide_text.hpp"
 #include "shell/desktop/tray_icon_image.hpp"
 #include "shell/desktop/win32/icon_handle.hpp"
-#include "shell/desktop/win32/wide_text.hpp"
 
 #include <shellapi.h>
 #include <windowsx.h>
@@ -80,7 +80,7 @@ void Win32TrayIcon::run(bool connected, const std::string& title, MenuProvider m
     // An update that came first is newer than the starting state.
     if (!updated_) {
       connected_ = connected;
-      tip_ = fit_tip(wide_text(title));
+      tip_ = fit_tip(utf8::to_wide(title));
     }
   }
   add_icon();
@@ -96,7 +96,7 @@ void Win32TrayIcon::run(bool connected, const std::string& title, MenuProvider m
 void Win32TrayIcon::update(bool connected, const std::string& title) {
   const std::lock_guard lock(mutex_);
   connected_ = connected;
-  tip_ = fit_tip(wide_text(title));
+  tip_ = fit_tip(utf8::to_wide(title));
   updated_ = true;
   if (window_ != nullptr) PostMessageW(window_, kUpdateMessage, 0, 0);
 }
@@ -147,7 +147,7 @@ HMENU Win32TrayIcon::build_menu(const std::vector<MenuEntry>& entries) {
       AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
       continue;
     }
-    const std::wstring label = wide_text(entry.label);
+    const std::wstring label = utf8::to_wide(entry.label);
     AppendMenuW(menu, MF_STRING | (entry.enabled ? MF_ENABLED : MF_GRAYED), i + 1, label.c_str());
   }
   return menu;

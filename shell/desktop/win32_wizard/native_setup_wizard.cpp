@@ -1,6 +1,6 @@
 #include "shell/desktop/win32_wizard/native_setup_wizard.hpp"
 
-#include "runtime/net/winhttp_windows.hpp"
+#include "runtime/core/wide_text.hpp"
 #include "shell/desktop/win32_wizard/wizard_ids.hpp"
 
 namespace bridge::desktop::win32 {
@@ -93,7 +93,7 @@ std::string NativeSetupWizard::text(int id) const {
   std::wstring value(static_cast<std::size_t>(GetWindowTextLengthW(field)) + 1, L'\0');
   value.resize(static_cast<std::size_t>(
       GetWindowTextW(field, value.data(), static_cast<int>(value.size()))));
-  return net::winhttp::narrow(value);
+  return utf8::from_wide(value);
 }
 
 std::string NativeSetupWizard::kept(int id) const {

@@ -1,7 +1,7 @@
 #include "shell/desktop/win32_wizard/wizard_window.hpp"
 
 #include "runtime/core/values.hpp"
-#include "runtime/net/winhttp_windows.hpp"
+#include "runtime/core/wide_text.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,8 +10,8 @@ namespace bridge::desktop::win32 {
 
 namespace {
 
-using net::winhttp::narrow;
-using net::winhttp::wide;
+using utf8::from_wide;
+using utf8::to_wide;
 
 constexpr wchar_t kClassName[] = L"NUVSetupWizard";
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
@@ -126,7 +126,7 @@ void WizardWindow::destroy() {
 HWND WizardWindow::make(const wchar_t* kind, const std::string& text, DWORD style, int id,
                         FontRole font, DWORD ex_style) {
   const HWND control = CreateWindowExW(
-      ex_style, kind, wide(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, hwnd_,
+      ex_style, kind, to_wide(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, hwnd_,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
   if (control == nullptr) throw BridgeError("Fenêtre de l'assistant impossible à créer");
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.get(font)), FALSE);
@@ -134,7 +134,7 @@ HWND WizardWindow::make(const wchar_t* kind, const std::string& text, DWORD styl
 }
 
 void WizardWindow::set_counter(const std::string& text) {
-  SetWindowTextW(GetDlgItem(hwnd_, kCounterId), wide(text).c_str());
+  SetWindowTextW(GetDlgItem(hwnd_, kCounterId), to_wide(text).c_str());
 }
 
 void WizardWindow::set_progress(double fraction) {
@@ -144,7 +144,7 @@ void WizardWindow::set_progress(double fraction) {
 
 void WizardWindow::set_button(int id, bool enabled, const std::string& text) {
   const HWND control = button(id);
-  if (!text.empty()) SetWindowTextW(control, wide(text).c_str());
+  if (!text.empty()) SetWindowTextW(control, to_wide(text).c_str());
   // A disabled button cannot keep the focus: the window takes it, so that
   // Enter and Escape still reach the wizard.
   if (!enabled && GetFocus() == control) SetFocus(hwnd_);
@@ -201,7 +201,7 @@ HWND WizardWindow::add_list(int row, int id, const std::vector<std::string>& ite
   const HWND control =
       make(L"COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, id, FontRole::label);
   for (const auto& item : items) {
-    SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(item).c_str()));
+    SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(to_wide(item).c_str()));
   }
   SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
   return add(row, control, FontRole::label, x, width, 30, 300);
@@ -226,7 +226,7 @@ void WizardWindow::set_text(HWND control, const std::string& text, std::string_v
   const auto look = looks_.find(control);
   if (look != looks_.end())
     look->second = {parse_colour(colour), look->second.back, std::string(colour)};
-  SetWindowTextW(control, wide(text).c_str());
+  SetWindowTextW(control, to_wide(text).c_str());
   layout();  // a longer text may need more lines
 }
 
