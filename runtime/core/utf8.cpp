@@ -117,9 +117,7 @@ std::u16string to_utf16(std::string_view text) {
   return out;
 }
 
-std::string from_utf16(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
+void append_utf16(std::string& out, std::u16string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
@@ -131,6 +129,12 @@ std::string from_utf16(std::u16string_view text) {
     }
     append(out, c);
   }
+}
+
+std::string from_utf16(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  append_utf16(out, text);
   return out;
 }
 

@@ -96,6 +96,7 @@ class WsLink final : public BridgeWebSocketClient::Link {
       if (kind == websocket::frame_type::close) close_received_ = true;
     });
     keep_alive(tcp_layer.socket());
+    tcp_layer.socket().set_option(tcp::no_delay(true), ec);
     opened = true;
   }
 
