@@ -103,10 +103,10 @@ bool Statement::bind_block(std::vector<BlockColumn>& bound, std::size_t& block_r
     BlockColumn& column = bound[i];
     column.data.assign(block_rows * column.element, 0);
     column.indicators.assign(block_rows, 0);
-    check(handle_,
-          SQLBindCol(handle_, static_cast<SQLUSMALLINT>(i + 1), column.c_type, column.data.data(),
-                     static_cast<SQLLEN>(column.element), column.indicators.data()),
-          "SQLBindCol");
+    const SQLRETURN ret =
+        SQLBindCol(handle_, static_cast<SQLUSMALLINT>(i + 1), column.c_type, column.data.data(),
+                   static_cast<SQLLEN>(column.element), column.indicators.data());
+    if (!SQL_SUCCEEDED(ret)) return false;
   }
   return true;
 }
@@ -127,17 +127,27 @@ Statement::BlockRead Statement::read_block(Rows& rows) {
   } reset{handle_};
   if (!bind_block(bound, block_rows)) return BlockRead::NotBound;
 
+  // A driver without row arrays, or one that lowers the size, is taken at
+  // its word; one that refuses them is read row by row.
+  const auto set = [this](SQLINTEGER attribute, SQLPOINTER value) {
+    return SQL_SUCCEEDED(SQLSetStmtAttr(handle_, attribute, value, 0));
+  };
+  if (!set(SQL_ATTR_ROW_BIND_TYPE, as_pointer(SQL_BIND_BY_COLUMN)) ||
+      !set(SQL_ATTR_ROW_ARRAY_SIZE, as_pointer(static_cast<std::intptr_t>(block_rows)))) {
+    return BlockRead::NotBound;
+  }
+  SQLULEN granted = 0;
+  if (!SQL_SUCCEEDED(
+          SQLGetStmtAttr(handle_, SQL_ATTR_ROW_ARRAY_SIZE, &granted, sizeof granted, nullptr)) ||
+      granted < 1 || granted > block_rows) {
+    return BlockRead::NotBound;
+  }
+  block_rows = granted;
   std::vector<SQLUSMALLINT> status(block_rows, SQL_ROW_NOROW);
   SQLULEN fetched = 0;
-  check(handle_, SQLSetStmtAttr(handle_, SQL_ATTR_ROW_BIND_TYPE, as_pointer(SQL_BIND_BY_COLUMN), 0),
-        "SQLSetStmtAttr");
-  check(handle_,
-        SQLSetStmtAttr(handle_, SQL_ATTR_ROW_ARRAY_SIZE,
-                       as_pointer(static_cast<std::intptr_t>(block_rows)), 0),
-        "SQLSetStmtAttr");
-  check(handle_, SQLSetStmtAttr(handle_, SQL_ATTR_ROW_STATUS_PTR, status.data(), 0),
-        "SQLSetStmtAttr");
-  check(handle_, SQLSetStmtAttr(handle_, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), "SQLSetStmtAttr");
+  if (!set(SQL_ATTR_ROW_STATUS_PTR, status.data()) || !set(SQL_ATTR_ROWS_FETCHED_PTR, &fetched)) {
+    return BlockRead::NotBound;
+  }
 
   std::string text;
   std::u16string wide;
