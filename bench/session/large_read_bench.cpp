@@ -12,7 +12,11 @@
 // follows the table.
 //
 //   bridge_large_read_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//
+// The read also shows where its time goes (connexion_ms, lecture_ms,
+// envoi_ms: see Stages).
 
+#include "bench/session/blocking_peer.hpp"
 #include "routes/all_routes.hpp"
 #include "runtime/config/bridge_settings.hpp"
 #include "runtime/config/client_settings.hpp"
@@ -31,17 +35,14 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/use_future.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cstring>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -52,9 +53,6 @@
 namespace {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace websocket = beast::websocket;
-using tcp = asio::ip::tcp;
 using bridge::Json;
 using namespace std::chrono_literals;
 
@@ -169,53 +167,20 @@ std::string request_frame(int limit) {
                                  {"params", {{"limit", limit}}}});
 }
 
-// A loopback listener whose one connection is driven with blocking calls
-// from the benchmark thread. Its read buffer is made resident up front.
-class PlatformEnd {
+// The platform's end, its read buffer made resident up front.
+class PlatformEnd : public bench::BlockingPeer {
  public:
-  PlatformEnd() : acceptor_(io_, {asio::ip::make_address("127.0.0.1"), 0}), ws_(io_) {
-    const auto room = buffer_.prepare(64 << 20);
-    std::memset(room.data(), 0, room.size());
-    buffer_.clear();
-  }
-
-  std::string url() const {
-    return fmt::format("ws://127.0.0.1:{}", acceptor_.local_endpoint().port());
-  }
-
-  void accept() {
-    acceptor_.accept(ws_.next_layer());
-    ws_.accept();
-    ws_.text(true);
-    ws_.read_message_max(0);
-  }
+  PlatformEnd() : BlockingPeer(64 << 20) {}
 
   // One request and its answer; returns the answer's size.
   std::size_t round_trip(const std::string& request) {
-    ws_.write(asio::buffer(request));
+    write(request);
     for (;;) {
-      buffer_.clear();
-      const std::size_t size = ws_.read(buffer_);
+      const std::size_t size = read();
       // A heartbeat may come between.
       if (size > 200 || message().value("type", "") == "response") return size;
     }
   }
-
-  Json message() const { return bridge::parse_bounded(beast::buffers_to_string(buffer_.data())); }
-
-  void drain_until_closed() {
-    boost::system::error_code ec;
-    while (!ec) {
-      buffer_.clear();
-      ws_.read(buffer_, ec);
-    }
-  }
-
- private:
-  asio::io_context io_;  // blocking calls only, never run
-  tcp::acceptor acceptor_;
-  websocket::stream<tcp::socket> ws_;
-  beast::flat_buffer buffer_;
 };
 
 // The bridge client on its own event-loop thread, connected to the
@@ -270,6 +235,51 @@ void report(benchmark::State& state, int rows, std::size_t bytes, long peak_abov
       static_cast<double>(peak_above_kb) * 1e3 / static_cast<double>(bytes);
 }
 
+// Where one request's time goes, from the bridge's own log lines: until the
+// connection is open (parsing, dispatch, driver listing, login), until the
+// handler has its rows (statement and fetch), until the answer has arrived
+// (frame writing, sending, reading on the platform's end).
+class Stages {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  Stages()
+      : sink_(bridge::log::add_sink([this](bridge::log::Level, std::string_view line) {
+          if (line.starts_with("[SQL] Connexion OK")) connected_ = Clock::now();
+          if (line.find(" lignes") != std::string_view::npos) fetched_ = Clock::now();
+        })) {}
+  ~Stages() { bridge::log::remove_sink(sink_); }
+  Stages(const Stages&) = delete;
+  Stages& operator=(const Stages&) = delete;
+
+  void start() { sent_ = Clock::now(); }
+  void stop() {
+    const Clock::time_point received = Clock::now();
+    connect_ += connected_.load() - sent_;
+    read_ += fetched_.load() - connected_.load();
+    answer_ += received - fetched_.load();
+  }
+
+  void report(benchmark::State& state) const {
+    const auto per_read = [&](Clock::duration total) {
+      return std::chrono::duration<double, std::milli>(total).count() /
+             static_cast<double>(state.iterations());
+    };
+    state.counters["connexion_ms"] = per_read(connect_);
+    state.counters["lecture_ms"] = per_read(read_);
+    state.counters["envoi_ms"] = per_read(answer_);
+  }
+
+ private:
+  int sink_;
+  Clock::time_point sent_;
+  std::atomic<Clock::time_point> connected_;
+  std::atomic<Clock::time_point> fetched_;
+  Clock::duration connect_{};
+  Clock::duration read_{};
+  Clock::duration answer_{};
+};
+
 void BM_LargeReadBridge(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   database();
@@ -288,8 +298,14 @@ void BM_LargeReadBridge(benchmark::State& state) {
   }
   // The peak over every timed read, above the memory held before them.
   PeakSampler sampler;
-  for (auto _ : state) bytes = bridge.platform.round_trip(request);
+  Stages stages;
+  for (auto _ : state) {
+    stages.start();
+    bytes = bridge.platform.round_trip(request);
+    stages.stop();
+  }
   report(state, rows, bytes, sampler.stop());
+  stages.report(state);
 }
 
 // --- the floor ----------------------------------------------------------------------

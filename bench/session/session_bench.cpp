@@ -5,6 +5,7 @@
 // its own event-loop thread, so the two figures differ only by what the
 // bridge does with a frame.
 
+#include "bench/session/blocking_peer.hpp"
 #include "routes/all_routes.hpp"
 #include "runtime/core/json.hpp"
 #include "runtime/core/log.hpp"
@@ -69,54 +70,22 @@ const std::string& response_frame() {
   return frame;
 }
 
-// The platform's end: a loopback listener whose one accepted connection is
-// driven with blocking calls from the benchmark thread.
-class PlatformEnd {
+// The platform's end, with the benchmark's request.
+class PlatformEnd : public bench::BlockingPeer {
  public:
-  PlatformEnd() : acceptor_(io_, {asio::ip::make_address("127.0.0.1"), 0}), ws_(io_) {}
-
-  unsigned short port() const { return acceptor_.local_endpoint().port(); }
-  std::string url() const { return fmt::format("ws://127.0.0.1:{}", port()); }
-
-  void accept() {
-    acceptor_.accept(ws_.next_layer());
-    ws_.accept();
-    ws_.text(true);
-  }
-
-  void send_request() { ws_.write(asio::buffer(request_frame())); }
+  void send_request() { write(request_frame()); }
 
   // One round trip; returns the size of the answer.
   std::size_t round_trip() {
     send_request();
-    buffer_.clear();
-    ws_.read(buffer_);
-    return buffer_.size();
+    return read();
   }
 
   // The next frame, parsed (set-up checks only); `size` gets its length.
   Json read_message(std::size_t& size) {
-    buffer_.clear();
-    size = ws_.read(buffer_);
-    return bridge::parse_bounded(beast::buffers_to_string(buffer_.data()));
+    size = read();
+    return message();
   }
-
-  void close() { ws_.close(websocket::close_code::normal); }
-
-  // Reads until the peer's close frame, which the stream answers.
-  void drain_until_closed() {
-    boost::system::error_code ec;
-    while (!ec) {
-      buffer_.clear();
-      ws_.read(buffer_, ec);
-    }
-  }
-
- private:
-  asio::io_context io_;  // blocking calls only, never run
-  tcp::acceptor acceptor_;
-  websocket::stream<tcp::socket> ws_;
-  beast::flat_buffer buffer_;
 };
 
 void report(benchmark::State& state, std::size_t answer_bytes) {

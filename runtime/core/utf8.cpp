@@ -117,11 +117,17 @@ std::u16string to_utf16(std::string_view text) {
   return out;
 }
 
-std::string from_utf16(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
+void append_utf16(std::string& out, std::u16string_view text) {
+  // Written in place: at most three bytes per unit (a pair takes four for two).
+  const std::size_t start = out.size();
+  out.resize(start + text.size() * 3);
+  char* at = out.data() + start;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
+    if (c < 0x80) {
+      *at++ = static_cast<char>(c);
+      continue;
+    }
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
         text[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10U) + (text[i + 1] - 0xDC00U);
@@ -129,8 +135,25 @@ std::string from_utf16(std::u16string_view text) {
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = kReplacement;
     }
-    append(out, c);
+    if (c < 0x800) {
+      *at++ = static_cast<char>(0xC0U | (c >> 6U));
+    } else if (c < 0x10000) {
+      *at++ = static_cast<char>(0xE0U | (c >> 12U));
+      *at++ = static_cast<char>(0x80U | ((c >> 6U) & 0x3FU));
+    } else {
+      *at++ = static_cast<char>(0xF0U | (c >> 18U));
+      *at++ = static_cast<char>(0x80U | ((c >> 12U) & 0x3FU));
+      *at++ = static_cast<char>(0x80U | ((c >> 6U) & 0x3FU));
+    }
+    *at++ = static_cast<char>(0x80U | (c & 0x3FU));
   }
+  out.resize(static_cast<std::size_t>(at - out.data()));
+}
+
+std::string from_utf16(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  append_utf16(out, text);
   return out;
 }
 

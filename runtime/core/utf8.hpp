@@ -27,5 +27,7 @@ void append(std::string& out, char32_t c);
 std::u16string to_utf16(std::string_view text);
 std::string sanitize(std::string_view text);
 std::string from_utf16(std::u16string_view text);
+// from_utf16, appended to `out`.
+void append_utf16(std::string& out, std::u16string_view text);
 
 }  // namespace bridge::utf8

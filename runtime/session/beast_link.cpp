@@ -27,9 +27,6 @@ using asio::use_awaitable;
 
 namespace {
 
-// A frame leaves in parts of this size, each one progress for the watchdog.
-constexpr std::size_t kWritePart = 64 * 1024;
-
 // Keep-alive probes after 30 s without traffic, then every 10 s: a link whose
 // other end vanished fails after about a minute instead of hours. Best effort:
 // a system that refuses the settings keeps its own.
@@ -76,6 +73,9 @@ class WsLink final : public BridgeWebSocketClient::Link {
     ws_.set_option(websocket::stream_base::timeout{timing.handshake_timeout,
                                                    websocket::stream_base::none(), false});
     ws_.read_message_max(0);  // no size limit
+    // A client masks what it sends, through this buffer: parts of a frame
+    // leave whole instead of in 4 KiB pieces.
+    ws_.write_buffer_bytes(kWritePart);
     ws_.set_option(websocket::stream_base::decorator([](websocket::request_type& req) {
       req.set(beast::http::field::user_agent, "telvara-bridge");
     }));
@@ -96,6 +96,7 @@ class WsLink final : public BridgeWebSocketClient::Link {
       if (kind == websocket::frame_type::close) close_received_ = true;
     });
     keep_alive(tcp_layer.socket());
+    tcp_layer.socket().set_option(tcp::no_delay(true), ec);
     opened = true;
   }
 
@@ -105,7 +106,7 @@ class WsLink final : public BridgeWebSocketClient::Link {
     co_return beast::buffers_to_string(buffer.data());
   }
 
-  asio::awaitable<void> write_text(const std::string& frame) override {
+  asio::awaitable<void> write_text(std::string frame) override {
     ws_.text(true);
     std::size_t sent = 0;
     do {

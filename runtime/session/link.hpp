@@ -15,10 +15,14 @@
 #include <boost/system/system_error.hpp>
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
 namespace bridge {
+
+// A frame leaves in parts of this size, each one progress for the watchdog.
+inline constexpr std::size_t kWritePart = 64 * 1024;
 
 // One connection: the stream, its write queue, its timers and what the
 // watchdog looks at. The message loop, the heartbeat task and the watchdog
@@ -43,7 +47,7 @@ struct BridgeWebSocketClient::Link : std::enable_shared_from_this<BridgeWebSocke
   // The next message, text or binary. Throws system_error.
   virtual boost::asio::awaitable<std::string> read() = 0;
   // Calls note_progress() as parts of the frame leave, where the transport can tell.
-  virtual boost::asio::awaitable<void> write_text(const std::string& frame) = 0;
+  virtual boost::asio::awaitable<void> write_text(std::string frame) = 0;
   // Starts a normal close once open; before that, aborts the connection attempt.
   virtual void close() = 0;
   // Our side has started the close handshake.
@@ -70,7 +74,10 @@ struct BridgeWebSocketClient::Link : std::enable_shared_from_this<BridgeWebSocke
     note_progress();
     boost::system::error_code ec;
     try {
-      co_await write_text(frame);
+      // The call stays outside the co_await: g++ 12 may move a by-value
+      // argument there from storage it has not constructed yet.
+      auto writing = write_text(std::move(frame));
+      co_await std::move(writing);
     } catch (const boost::system::system_error& e) {
       ec = e.code();
     }

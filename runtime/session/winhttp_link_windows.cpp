@@ -20,9 +20,6 @@ namespace {
 namespace asio = boost::asio;
 namespace winhttp = net::winhttp;
 
-// A frame leaves in parts of this size, each one progress for the watchdog.
-constexpr std::size_t kWritePart = 64 * 1024;
-
 [[noreturn]] void fail(DWORD code) {
   throw boost::system::system_error(static_cast<int>(code), winhttp::error_category());
 }
@@ -112,12 +109,15 @@ class WinHttpLink final : public BridgeWebSocketClient::Link {
     co_return co_await winhttp::offload<std::string>(reader_, std::move(work), handles_->calls);
   }
 
-  asio::awaitable<void> write_text(const std::string& frame) override {
+  asio::awaitable<void> write_text(std::string frame) override {
     // In parts, so the watchdog sees a large answer progress on a slow link;
-    // the progress is noted on the session's executor.
-    std::function<int()> work = [handles = handles_, frame, self = weak_from_this(),
-                                 executor = write_turn.get_executor()] {
+    // the progress is noted on the session's executor. The frame is shared
+    // with the send thread, whose call may outlive an abandoned wait.
+    std::function<int()> work = [handles = handles_,
+                                 shared = std::make_shared<const std::string>(std::move(frame)),
+                                 self = weak_from_this(), executor = write_turn.get_executor()] {
       const std::lock_guard turn(handles->sending);
+      const std::string& frame = *shared;
       std::size_t offset = 0;
       do {
         HINTERNET socket = handles->socket();

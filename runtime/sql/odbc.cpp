@@ -378,10 +378,9 @@ const std::vector<ColumnInfo>& Statement::columns() {
   fetch_kinds_.clear();
   for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i) {
     ColumnInfo column;
-    SQLULEN size = 0;
     SQLSMALLINT nullable = 0;
-    check(odbc_text::describe_column(handle_, i, column.name, &column.type, &size, &column.scale,
-                                     &nullable),
+    check(odbc_text::describe_column(handle_, i, column.name, &column.type, &column.size,
+                                     &column.scale, &nullable),
           SQL_HANDLE_STMT, handle_, "SQLDescribeCol");
     Fetch kind = Fetch::Text;
     switch (column.type) {
@@ -622,8 +621,17 @@ Rows Connection::query_rows(std::string_view sql, std::span<const SqlParam> para
     throw BridgeError("La requête n'a retourné aucun jeu de résultats.");
   }
   Rows rows(statement.column_names());
-  SqlRow cells;
-  while (statement.fetch(cells)) rows.add(cells);
+  Statement::BlockRead read = statement.read_block(rows);
+  if (read == Statement::BlockRead::Overflow) {
+    // Rare: only a server whose values exceed their declared sizes gets here.
+    statement.close_cursor();
+    statement.execute(sql, params);
+    rows = Rows(statement.column_names());
+  }
+  if (read != Statement::BlockRead::Done) {
+    SqlRow cells;
+    while (statement.fetch(cells)) rows.add(cells);
+  }
   statement.close_cursor();
   return rows;
 }

@@ -69,6 +69,7 @@ struct ColumnInfo {
   std::string name;
   SQLSMALLINT type = 0;   // SQL data type as described
   SQLSMALLINT scale = 0;  // decimal digits (scale of DECIMAL/NUMERIC)
+  SQLULEN size = 0;       // column size: characters of text, digits of a decimal
 };
 
 class Statement {
@@ -93,6 +94,15 @@ class Statement {
   bool fetch(SqlRow& row);
   // Up to `max_rows` further rows; fewer (or none) at the end of the result.
   std::vector<SqlRow> fetch_batch(std::size_t max_rows);
+
+  enum class BlockRead : std::uint8_t { Done, NotBound, Overflow };
+  // Reads the rest of the result into `rows` through the driver's row arrays
+  // (many rows per fetch, values in bound buffers), with the values `fetch`
+  // would give. NotBound, having read nothing: a column has no bounded
+  // binding (long or unsized text, binary data). Overflow: a value was longer
+  // than its column's declared size, so rows are missing; the statement must
+  // run again and be read row by row.
+  BlockRead read_block(Rows& rows);
   std::int64_t row_count();
   void close_cursor();
 
@@ -110,7 +120,9 @@ class Statement {
 
   void bind(std::span<const SqlParam> params);
   void run(std::string_view sql);
+  struct BlockColumn;
   SqlCell read_cell(SQLUSMALLINT column, Fetch kind, SQLSMALLINT scale);
+  bool bind_block(std::vector<BlockColumn>& bound, std::size_t& block_rows);
   std::optional<std::string> read_wide(SQLUSMALLINT column);
 
   SQLHSTMT handle_ = SQL_NULL_HSTMT;

@@ -62,6 +62,8 @@ Rows::Rows(const std::vector<std::string>& columns) : columns_(columns) {
     frame::append_string(text, columns[i]);
     key_texts_.push_back(text + ':');
   }
+  target_.assign(columns.size(), npos);
+  for (std::size_t key = 0; key < source_.size(); ++key) target_[source_[key]] = key;
 }
 
 std::size_t Rows::find(std::string_view key) const {
@@ -130,6 +132,46 @@ void Rows::add(const SqlRow& cells) {
       }
     }
     cells_.push_back(cell);
+  }
+}
+
+void Rows::open_row() { cells_.resize(cells_.size() + keys_.size()); }
+
+Rows::Cell* Rows::open_cell(std::size_t column) {
+  const std::size_t key = column < target_.size() ? target_[column] : npos;
+  return key == npos ? nullptr : &cells_[cells_.size() - keys_.size() + key];
+}
+
+void Rows::set_bool(std::size_t column, bool value) {
+  if (Cell* cell = open_cell(column)) {
+    cell->kind = Kind::Bool;
+    cell->payload = value ? 1 : 0;
+  }
+}
+
+void Rows::set_integer(std::size_t column, std::int64_t value) {
+  if (Cell* cell = open_cell(column)) {
+    cell->kind = Kind::Integer;
+    cell->payload = static_cast<std::uint64_t>(value);
+  }
+}
+
+void Rows::set_number(std::size_t column, double value) {
+  if (!std::isfinite(value)) {
+    throw BridgeError(fmt::format("valeur non finie dans la colonne {}", columns_.at(column)));
+  }
+  if (Cell* cell = open_cell(column)) {
+    cell->kind = Kind::Number;
+    cell->payload = bits_of(value);
+  }
+}
+
+void Rows::set_text(std::size_t column, std::string_view text) {
+  if (Cell* cell = open_cell(column)) {
+    cell->kind = Kind::Text;
+    cell->payload = text_.size();
+    append_repaired_text(text_, text);
+    cell->size = static_cast<std::uint32_t>(text_.size() - cell->payload);
   }
 }
 

@@ -66,6 +66,17 @@ class Rows {
   // for a NaN or an infinity.
   void add(const SqlRow& cells);
 
+  // The same, value by value, for readers that hold the values in buffers of
+  // their own: open_row(), then at most one set_* per result column (a
+  // column left out stays null).
+  void open_row();
+  void set_bool(std::size_t column, bool value);
+  void set_integer(std::size_t column, std::int64_t value);
+  // Throws BridgeError for a NaN or an infinity.
+  void set_number(std::size_t column, double value);
+  // `text` is valid UTF-8; it is repaired on the way in.
+  void set_text(std::size_t column, std::string_view text);
+
   Json row(std::size_t row) const;
   Json to_json() const;
   operator Json() const { return to_json(); }  // NOLINT: row maps wherever JSON is wanted
@@ -83,12 +94,16 @@ class Rows {
   };
 
   Value value(const Cell& cell) const;
+  // The open row's cell that result column `column` fills, or null when a
+  // later column of the same name takes its key.
+  Cell* open_cell(std::size_t column);
   void write_cell(std::string& out, const Cell& cell) const;
 
   std::vector<std::string> keys_;
   std::vector<std::string> columns_;    // every result column, for error texts
   std::vector<std::string> key_texts_;  // `"key":` as a frame writes it
   std::vector<std::size_t> source_;     // per key, the result column it takes
+  std::vector<std::size_t> target_;     // per result column, its key, or npos
   std::vector<Cell> cells_;             // row after row, one per key
   std::string text_;
 };

@@ -121,20 +121,29 @@ std::string _repair_bridge_text(std::string_view value) {
 }
 
 void append_repaired_text(std::string& out, std::string_view value) {
-  // Plain ASCII: only control characters and the ends' white space to drop,
-  // unless a damaged word may be there ("?" or "Cote d'Ivoire").
-  bool controls = false;
+  // Text that the repair leaves as it is, but for white space at its ends:
+  // no control character, no "?" (damaged words), no no-break space, no
+  // mis-decoding marker, valid UTF-8. The repair then only trims, and ASCII
+  // ends are trimmed here; text with a non-ASCII end takes the full path.
+  bool plain = true;
+  bool ascii = true;
   for (const char c : value) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80 || byte == '?') {
-      out += _repair_bridge_text(value);
-      return;
+    ascii = ascii && byte < 0x80;
+    if (byte == '?' || (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')) {
+      plain = false;
+      break;
     }
-    controls = controls || (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r');
   }
-  if (controls || value.find("Cote d'Ivoire") != std::string_view::npos) {
-    out += _repair_bridge_text(value);
-    return;
+  plain = plain && value.find("Cote d'Ivoire") == std::string_view::npos;
+  if (plain && !ascii) {
+    // Every marker starts with one of these (Ã, Â, â, U+FFFD), as does U+00A0.
+    constexpr std::array<std::string_view, 5> kLeads = {"\xC3\x83", "\xC3\x82", "\xC3\xA2",
+                                                        "\xEF\xBF\xBD", kNoBreakSpace};
+    for (const std::string_view lead : kLeads) {
+      plain = plain && value.find(lead) == std::string_view::npos;
+    }
+    plain = plain && utf8::is_valid(value);
   }
   // Unicode white space within ASCII: tab to carriage return, and the space.
   const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
@@ -142,6 +151,11 @@ void append_repaired_text(std::string& out, std::string_view value) {
   std::size_t end = value.size();
   while (begin < end && blank(value[begin])) ++begin;
   while (end > begin && blank(value[end - 1])) --end;
+  const auto non_ascii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
+  if (!plain || (begin < end && (non_ascii(value[begin]) || non_ascii(value[end - 1])))) {
+    out += _repair_bridge_text(value);
+    return;
+  }
   out.append(value.data() + begin, end - begin);
 }
 

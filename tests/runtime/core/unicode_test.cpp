@@ -103,7 +103,10 @@ TEST(Utf8, IllFormedSequencesBecomeOneReplacementEach) {
       {"déjà €", "déjà €"},
   };
   for (const auto& c : cases) EXPECT_EQ(utf8::sanitize(c.input), c.expected) << c.input;
-  EXPECT_EQ(utf8::from_utf16(utf8::to_utf16("Côte d'Ivoire 𝄞")), "Côte d'Ivoire 𝄞");
+  EXPECT_EQ(utf8::from_utf16(utf8::to_utf16("Côte d'Ivoire 𝄞 — 10 €")), "Côte d'Ivoire 𝄞 — 10 €");
+  std::string appended = "déjà|";
+  utf8::append_utf16(appended, u"\xdc00€\xd834");
+  EXPECT_EQ(appended, "déjà|\uFFFD€\uFFFD");
   EXPECT_EQ(utf8::from_utf16(u"a\xd800"
                              "b"),
             "a\uFFFDb");

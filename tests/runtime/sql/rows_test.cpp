@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace bridge::sql {
 namespace {
@@ -76,15 +79,75 @@ TEST(Rows, RefuseNonFiniteNumbersEvenInAColumnTheyDoNotKeep) {
 }
 
 TEST(TextRepair, AppendingGivesTheRepairedText) {
-  for (const std::string text :
-       {"", "   ", "FA000123", "  padded\t\r\n", "\x0b\x0c vertical ",
-        "a\x01"
-        "b",
-        "Cote d'Ivoire", "C?te d'Ivoire", "dep?t central", "R?glement", "question ?",
-        "\xC2\xA0insécable\xC2\xA0", "CafÃ© crÃ¨me", "  Société Générale  ", "\x7f"}) {
+  for (const std::string text : {"",
+                                 "   ",
+                                 "FA000123",
+                                 "  padded\t\r\n",
+                                 "\x0b\x0c vertical ",
+                                 "a\x01"
+                                 "b",
+                                 "Cote d'Ivoire",
+                                 "C?te d'Ivoire",
+                                 "dep?t central",
+                                 "R?glement",
+                                 "question ?",
+                                 "\xC2\xA0insécable\xC2\xA0",
+                                 "CafÃ© crÃ¨me",
+                                 "  Société Générale  ",
+                                 "\x7f",
+                                 "Article n°12 — dépôt",
+                                 " é ",
+                                 "\u3000pleine chasse\u3000",
+                                 "fin\u2003 ",
+                                 "\xC2\x85suivant",
+                                 "l\u2019â€™apostrophe",
+                                 "Â prix",
+                                 "bad \xC3 byte",
+                                 "\xEF\xBF\xBD",
+                                 "Zwischen\u200Braum",
+                                 "★ 𝄞"}) {
     std::string out = "avant|";
     append_repaired_text(out, text);
     EXPECT_EQ(out, "avant|" + _repair_bridge_text(text)) << text;
+  }
+}
+
+TEST(TextRepair, AppendingGivesTheRepairedTextOfAnyMix) {
+  // Pieces that the repair treats apart, at either end or in the middle.
+  const std::vector<std::string> pieces = {"a",
+                                           "Z",
+                                           " ",
+                                           "\t",
+                                           "\n",
+                                           "?",
+                                           "é",
+                                           "ô",
+                                           "—",
+                                           "’",
+                                           "\xC2\xA0",
+                                           "\u3000",
+                                           "\u2003",
+                                           "\xC2\x85",
+                                           "Ã",
+                                           "Â",
+                                           "â",
+                                           "â€",
+                                           "\xEF\xBF\xBD",
+                                           "\x01",
+                                           "\xC3",
+                                           "\x80",
+                                           "𝄞",
+                                           "Cote d'Ivoire",
+                                           "C?te",
+                                           "Dep?t"};
+  std::mt19937 random(20261221);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const int length = static_cast<int>(random() % 8);
+    for (int i = 0; i < length; ++i) text += pieces[random() % pieces.size()];
+    std::string out;
+    append_repaired_text(out, text);
+    ASSERT_EQ(out, _repair_bridge_text(text)) << text;
   }
 }
 

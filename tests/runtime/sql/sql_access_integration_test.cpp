@@ -7,6 +7,7 @@
 #include "tests/runtime/sql/test_server.hpp"
 #include "tests/support/temp_dir.hpp"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -235,6 +236,93 @@ TEST_F(BRIDGE_SQL_SUITE, ArrayBindingAndBatchedFetch) {
   EXPECT_EQ(amounts, (std::vector<SqlCell>{std::string("1.500000"), std::monostate{},
                                            std::string("3.000000"), std::string("4.000000"),
                                            std::monostate{}}));
+}
+
+// The rows of `sql` read one SQLGetData at a time, as the row path reads
+// them: the reference for the block reads.
+Rows rows_one_by_one(Connection& connection, const std::string& sql) {
+  Statement statement = connection.statement();
+  statement.execute(sql);
+  Rows rows(statement.column_names());
+  SqlRow cells;
+  while (statement.fetch(cells)) rows.add(cells);
+  return rows;
+}
+
+void expect_same_rows(Connection& connection, const std::string& sql) {
+  const Rows expected = rows_one_by_one(connection, sql);
+  const Rows got = connection.query_rows(sql);
+  std::string expected_frame;
+  std::string got_frame;
+  expected.write(expected_frame);
+  got.write(got_frame);
+  EXPECT_EQ(got.size(), expected.size()) << sql;
+  EXPECT_EQ(got_frame, expected_frame) << sql;
+  EXPECT_EQ(got.to_json(), expected.to_json()) << sql;
+}
+
+// Reads go through the driver's row arrays where every column has a bounded
+// binding, and give exactly the rows of the row-by-row read: over several
+// blocks, with every kind of value, nulls and text to repair.
+TEST_F(BRIDGE_SQL_SUITE, BlockReadsGiveTheRowsOfTheRowByRowRead) {
+  Connection connection = access_->get_sql_connection();
+  connection.execute(R"(CREATE TABLE dbo.T_BLOCK (
+      id INT NOT NULL, flag BIT NULL, big BIGINT NULL, amount DECIMAL(24,6) NULL,
+      price FLOAT NULL, stamp DATETIME NULL, day DATE NULL, code VARCHAR(12) NULL,
+      label NVARCHAR(60) NULL))");
+  const std::vector<std::string> labels = {
+      "Dépôt “Sud” — 10 %",        "  marges  ", "CafÃ© crÃ¨me", "C?te d'Ivoire", "",
+      "\xC2\xA0insécable\xC2\xA0", "★ 𝄞"};
+  std::vector<std::vector<SqlParam>> batch;
+  const SqlDate day = *SqlDate::parse("2024-02-29");
+  for (int i = 0; i < 2345; ++i) {
+    const bool blank = i % 11 == 0;
+    batch.push_back({i, blank ? SqlParam(SqlNull{}) : SqlParam(i % 2),
+                     blank ? SqlParam(SqlNull{}) : SqlParam(std::int64_t{i} * 1000000007),
+                     blank ? SqlParam(SqlNull{}) : SqlParam(fmt::format("{}.{:06}", i - 1000, i)),
+                     blank ? SqlParam(SqlNull{}) : SqlParam(i / 8.0),
+                     blank ? SqlParam(SqlNull{})
+                           : SqlParam(SqlTimestamp(day, i % 24, i % 60, 7, (i % 3) * 250000)),
+                     blank ? SqlParam(SqlNull{}) : SqlParam(day),
+                     blank ? SqlParam(SqlNull{}) : SqlParam(fmt::format("C{:06}", i)),
+                     blank ? SqlParam(SqlNull{}) : SqlParam(labels[i % labels.size()])});
+  }
+  connection.statement().execute_batch(
+      "INSERT INTO dbo.T_BLOCK (id, flag, big, amount, price, stamp, day, code, label) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      batch);
+  expect_same_rows(connection,
+                   "SELECT id, flag, big, amount, price, stamp, day, code, label, "
+                   "CAST(amount AS DECIMAL(38,2)) AS rounded FROM dbo.T_BLOCK ORDER BY id");
+  // A repeated name: the later column's value at the first one's place.
+  expect_same_rows(connection, "SELECT id AS a, label AS b, code AS a FROM dbo.T_BLOCK");
+  expect_same_rows(connection, "SELECT id FROM dbo.T_BLOCK WHERE id < 0");
+}
+
+// Where block reads cannot apply, the row-by-row read serves: text without a
+// bounded size, and a value longer than its column's declared size (which
+// only the stand-in lets in).
+TEST_F(BRIDGE_SQL_SUITE, ReadsOutsideBlockBindingsKeepEveryCharacter) {
+  Connection connection = access_->get_sql_connection();
+  connection.execute("CREATE TABLE dbo.T_LONG (id INT NOT NULL, note NVARCHAR(MAX) NULL)");
+  const std::string note = fmt::format("{:é>5000}", "fin");
+  connection.execute("INSERT INTO dbo.T_LONG (id, note) VALUES (?, ?)", {1, note});
+  const Rows rows = connection.query_rows("SELECT id, note FROM dbo.T_LONG");
+  ASSERT_EQ(rows.size(), 1U);
+  EXPECT_EQ(rows.get(0, "note").text(), note);
+  expect_same_rows(connection, "SELECT id, note FROM dbo.T_LONG");
+
+  if (!server_->is_standin()) return;
+  connection.execute("CREATE TABLE dbo.T_SHORT (id INT NOT NULL, code VARCHAR(4) NULL)");
+  std::vector<std::vector<SqlParam>> batch;
+  for (int i = 0; i < 1500; ++i) {
+    batch.push_back({i, i == 1200 ? fmt::format("trop long {}", i) : fmt::format("c{}", i % 100)});
+  }
+  connection.statement().execute_batch("INSERT INTO dbo.T_SHORT (id, code) VALUES (?, ?)", batch);
+  const Rows whole = connection.query_rows("SELECT id, code FROM dbo.T_SHORT ORDER BY id");
+  ASSERT_EQ(whole.size(), 1500U);
+  EXPECT_EQ(whole.get(1200, "code").text(), "trop long 1200");
+  expect_same_rows(connection, "SELECT id, code FROM dbo.T_SHORT ORDER BY id");
 }
 
 // The Sage schema and demo data, loaded the way the other integration tests
