@@ -4,6 +4,7 @@
 // straight into the stand-in's SQLite file (in its storage forms) to keep the
 // set-up short; the measured reads go through the handlers, unixODBC and the
 // driver. SQLSERVER_STANDIN_EXPLAIN=<file> shows the plans.
+#include "bench/support/sqlserver_collation.hpp"
 #include "reads/pos_reports.hpp"
 #include "reads/receivables_reports.hpp"
 #include "reads/treasury_reports.hpp"
@@ -23,27 +24,12 @@ namespace {
 constexpr int kHeaders = 100000;
 constexpr int kPayments = 300000;
 
-// The driver's collation, for the indexes this connection writes (the bench
-// data is upper-case ASCII).
-int ascii_ci(void*, int left_size, const void* left, int right_size, const void* right) {
-  std::string_view a(static_cast<const char*>(left), static_cast<std::size_t>(left_size));
-  std::string_view b(static_cast<const char*>(right), static_cast<std::size_t>(right_size));
-  while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
-  while (!b.empty() && b.back() == ' ') b.remove_suffix(1);
-  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-    const int x = std::toupper(static_cast<unsigned char>(a[i]));
-    const int y = std::toupper(static_cast<unsigned char>(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 void fill(const SageFixture& sage) {
   const auto file = sage.db.env().server_dir(sage.db.server()) / (sage.db.database() + ".sqlite");
   sqlite3* raw = nullptr;
   if (sqlite3_open(file.c_str(), &raw) != SQLITE_OK) throw std::runtime_error("sqlite open");
   const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, sqlite3_close);
-  sqlite3_create_collation(db.get(), "SQLSERVER_CI", SQLITE_UTF8, nullptr, ascii_ci);
+  bridge::bench::register_sqlserver_ci(db.get());
   // Headers over 1,000 days up to the clock's day; every tenth one rung on
   // till 1 with an hour; three payments and three allocations per header.
   const std::string sql = fmt::format(

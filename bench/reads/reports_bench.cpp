@@ -4,6 +4,7 @@
 // rows are written straight into the stand-in's SQLite file (in its storage
 // forms); the measured reads go through the handlers, unixODBC and the driver.
 // SQLSERVER_STANDIN_EXPLAIN=<file> logs each statement's query plan.
+#include "bench/support/sqlserver_collation.hpp"
 #include "reads/accounting_reports.hpp"
 #include "reads/stock_reports.hpp"
 #include "reads/vat_statements.hpp"
@@ -18,21 +19,6 @@
 
 namespace bridge::test {
 namespace {
-
-// The driver's collation for the indexes this connection writes (upper-case
-// ASCII data: a case-blind, trailing-blank-blind comparison orders alike).
-int ascii_ci(void*, int left_size, const void* left, int right_size, const void* right) {
-  std::string_view a(static_cast<const char*>(left), static_cast<std::size_t>(left_size));
-  std::string_view b(static_cast<const char*>(right), static_cast<std::size_t>(right_size));
-  while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
-  while (!b.empty() && b.back() == ' ') b.remove_suffix(1);
-  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-    const int x = std::toupper(static_cast<unsigned char>(a[i]));
-    const int y = std::toupper(static_cast<unsigned char>(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 constexpr std::string_view kFill = R"(
     BEGIN;
@@ -107,7 +93,7 @@ const SageFixture& database() {
     sqlite3* raw = nullptr;
     if (sqlite3_open(file.c_str(), &raw) != SQLITE_OK) throw std::runtime_error("sqlite open");
     const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, sqlite3_close);
-    sqlite3_create_collation(db.get(), "SQLSERVER_CI", SQLITE_UTF8, nullptr, ascii_ci);
+    bridge::bench::register_sqlserver_ci(db.get());
     char* error = nullptr;
     if (sqlite3_exec(db.get(), std::string(kFill).c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
       const std::string text = error ? error : "?";

@@ -3,6 +3,7 @@
 // pinned clock) and 1,000,000 lines. The rows are written straight into the
 // stand-in's SQLite file; the measured reads go through the real route tables,
 // unixODBC and the driver.
+#include "bench/support/sqlserver_collation.hpp"
 #include "routes/all_routes.hpp"
 #include "tests/reads/sage_fixture.hpp"
 
@@ -17,21 +18,6 @@
 namespace bridge::test {
 namespace {
 
-// The driver's collation for the indexes this connection writes (upper-case
-// ASCII data: a case-blind, trailing-blank-blind comparison is enough).
-int ascii_ci(void*, int left_size, const void* left, int right_size, const void* right) {
-  std::string_view a(static_cast<const char*>(left), static_cast<std::size_t>(left_size));
-  std::string_view b(static_cast<const char*>(right), static_cast<std::size_t>(right_size));
-  while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
-  while (!b.empty() && b.back() == ' ') b.remove_suffix(1);
-  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-    const int x = std::toupper(static_cast<unsigned char>(a[i]));
-    const int y = std::toupper(static_cast<unsigned char>(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 constexpr int kHeaders = 100000;
 
 void fill(const SageFixture& sage) {
@@ -39,7 +25,7 @@ void fill(const SageFixture& sage) {
   sqlite3* raw = nullptr;
   if (sqlite3_open(file.c_str(), &raw) != SQLITE_OK) throw std::runtime_error("sqlite open");
   const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, sqlite3_close);
-  sqlite3_create_collation(db.get(), "SQLSERVER_CI", SQLITE_UTF8, nullptr, ascii_ci);
+  bridge::bench::register_sqlserver_ci(db.get());
   // Nine headers in ten are sales invoices (types 6 and 7), one in twenty a
   // quote, one in twenty a purchase invoice; ten lines each, over 20 articles
   // and 200 customers.

@@ -17,6 +17,7 @@
 // envoi_ms: see Stages).
 
 #include "bench/session/blocking_peer.hpp"
+#include "bench/support/sqlserver_collation.hpp"
 #include "routes/all_routes.hpp"
 #include "runtime/config/bridge_settings.hpp"
 #include "runtime/config/client_settings.hpp"
@@ -102,22 +103,6 @@ class PeakSampler {
 
 // --- the database -----------------------------------------------------------------
 
-// The driver's collation, for the indexes this connection writes: on the
-// bench's upper-case ASCII keys a plain case- and trailing-blank-blind
-// comparison orders as the driver's ICU one does.
-int ascii_ci(void*, int left_size, const void* left, int right_size, const void* right) {
-  std::string_view a(static_cast<const char*>(left), static_cast<std::size_t>(left_size));
-  std::string_view b(static_cast<const char*>(right), static_cast<std::size_t>(right_size));
-  while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
-  while (!b.empty() && b.back() == ' ') b.remove_suffix(1);
-  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-    const int x = std::toupper(static_cast<unsigned char>(a[i]));
-    const int y = std::toupper(static_cast<unsigned char>(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 // Articles written straight into the stand-in's SQLite file, in its storage
 // forms, to keep the set-up short; French designations with accents.
 void fill(const standin::SageTestDatabase& db) {
@@ -125,7 +110,7 @@ void fill(const standin::SageTestDatabase& db) {
   sqlite3* raw = nullptr;
   if (sqlite3_open(file.c_str(), &raw) != SQLITE_OK) throw std::runtime_error("sqlite open");
   const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> sqlite(raw, sqlite3_close);
-  sqlite3_create_collation(sqlite.get(), "SQLSERVER_CI", SQLITE_UTF8, nullptr, ascii_ci);
+  bridge::bench::register_sqlserver_ci(sqlite.get());
   const std::string sql = fmt::format(R"(
     BEGIN;
     WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {count})

@@ -1,10 +1,7 @@
 #include "runtime/dispatch/dispatcher.hpp"
 
+#include "runtime/core/cpu_pause.hpp"
 #include "runtime/core/log.hpp"
-
-#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
-#include <immintrin.h>
-#endif
 
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/dispatch.hpp>
@@ -36,14 +33,6 @@ constexpr std::string_view kDocumentsPrefix = "sage/documents/";
 // How long the loop waits on a handler's result before it parks and serves
 // other work (heartbeats) meanwhile.
 constexpr auto kQuickResultWait = std::chrono::microseconds(100);
-
-void cpu_pause() {
-#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
-  _mm_pause();
-#else
-  std::this_thread::yield();
-#endif
-}
 
 // Write bases whose path tail becomes `_record_id`, in lookup order.
 constexpr std::array<std::string_view, 6> kRecordBases = {

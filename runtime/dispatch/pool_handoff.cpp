@@ -1,26 +1,12 @@
 #include "runtime/dispatch/pool_handoff.hpp"
 
+#include "runtime/core/cpu_pause.hpp"
+
 #include <boost/asio/post.hpp>
 
 #include <thread>
 
-#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
 namespace bridge {
-
-namespace {
-
-void cpu_pause() {
-#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
-  _mm_pause();
-#else
-  std::this_thread::yield();
-#endif
-}
-
-}  // namespace
 
 void PoolHandoff::post(std::function<void()> job) {
   Mailbox& box = *mailbox_;

@@ -331,13 +331,8 @@ void NUVSetupWizard::show_step(int step) {
 
 void NUVSetupWizard::forward() {
   if (closed_ || !validate_current()) return;
-  if (step_ == 4 && test_failed_) {
-    // "Réessayer": back to the settings, then forward as usual.
-    test_failed_ = false;
-    show_step(3);
-    return;
-  }
-  const int next = next_step(step_, mode_);
+  const int next = forward_step(step_, test_failed_, mode_);
+  test_failed_ = false;
   if (next >= kStepCount) {
     close();
     return;

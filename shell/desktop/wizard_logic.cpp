@@ -60,6 +60,10 @@ int previous_step(int step, std::string_view mode) {
   return previous;
 }
 
+int forward_step(int step, bool test_failed, std::string_view mode) {
+  return step == 4 && test_failed ? 3 : next_step(step, mode);
+}
+
 std::string normalise_slug(std::string_view slug) { return to_lower(trim(slug)); }
 
 bool is_valid_slug(std::string_view slug) {

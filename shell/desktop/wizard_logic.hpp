@@ -35,6 +35,9 @@ inline constexpr std::string_view kModeVpsOnly = "vps_only";
 // mode skips the two SQL steps in both directions.
 int next_step(int step, std::string_view mode);
 int previous_step(int step, std::string_view mode);
+// Where "Suivant" leads: after a failed connection test (step 4) the button
+// reads "Réessayer" and goes back to the SQL settings.
+int forward_step(int step, bool test_failed, std::string_view mode);
 
 // The slug as sent: trimmed and lower-cased.
 std::string normalise_slug(std::string_view slug);

@@ -92,6 +92,12 @@ TEST(WizardSteps, CloudOnlySkipsTheSqlStepsBothWays) {
   EXPECT_EQ(previous_step(0, "bridge_sage"), 0);
 }
 
+TEST(WizardSteps, AFailedConnectionTestLeadsBackToTheSqlSettings) {
+  EXPECT_EQ(forward_step(4, true, "bridge_sage"), 3);
+  EXPECT_EQ(forward_step(4, false, "bridge_sage"), 5);
+  EXPECT_EQ(forward_step(2, true, "vps_only"), 5);
+}
+
 TEST(WizardRequest, CloudOnlyLeavesTheSqlSettingsOut) {
   const auto data = validate_company(valid_form()).data;
   const Json sql{{"server", "s"}, {"database", "d"}};

@@ -67,13 +67,8 @@ void NativeSetupWizard::on_command(int id, int code) {
 
 void NativeSetupWizard::forward() {
   if (closed() || !enabled(window_.button(WizardWindow::kNextId)) || !validate_current()) return;
-  if (step_ == 4 && test_failed_) {
-    // "Réessayer": back to the settings, then forward as usual.
-    test_failed_ = false;
-    show_step(3);
-    return;
-  }
-  const int next = next_step(step_, mode_);
+  const int next = forward_step(step_, test_failed_, mode_);
+  test_failed_ = false;
   if (next >= kStepCount) {
     close();
     return;
