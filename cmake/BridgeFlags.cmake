@@ -8,6 +8,14 @@ target_compile_definitions(bridge_flags INTERFACE
   BOOST_ASIO_NO_DEPRECATED
   BOOST_BEAST_USE_STD_STRING_VIEW)
 
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # Asio allocates coroutine frames from a per-thread cache that falls back
+  # on the global operator new, and frees them through the frame's own
+  # operator delete into that cache; once both are inlined, g++ 12 takes the
+  # correct pairing for a mismatch.
+  target_compile_options(bridge_flags INTERFACE -Wno-mismatched-new-delete)
+endif()
+
 if(BRIDGE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)

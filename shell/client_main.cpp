@@ -147,7 +147,7 @@ int run_session(const Credentials& c) {
   options.replication = bridge::replication::replication_task_factory();
   options.extra_ca_file = c.network.ca_file;
   options.timing.send_timeout = c.send_timeout;
-  bridge::BridgeWebSocketClient client(io.get_executor(), c.vps_url, c.company_id, c.api_key,
+  bridge::BridgeWebSocketClient client(c.vps_url, c.company_id, c.api_key,
                                        bridge::build_route_tables(), std::move(options));
   asio::signal_set signals(io, SIGINT, SIGTERM);
   signals.async_wait([&](const boost::system::error_code& ec, int) {

@@ -191,7 +191,7 @@ class Bridge {
 
  private:
   Bridge()
-      : client_(io_.get_executor(), platform.url(), "1", "cle-bench", bridge::build_route_tables(),
+      : client_(platform.url(), "1", "cle-bench", bridge::build_route_tables(),
                 bridge::make_client_settings(Json(database().config()), "config.json"),
                 {timing(), std::nullopt, 2, {}}) {
     bridge::log::set_stderr_enabled(false);

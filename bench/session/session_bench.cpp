@@ -106,7 +106,7 @@ void bridge_ping(benchmark::State& state, const std::optional<fs::path>& log_fol
   asio::io_context bridge_io;
   bridge::SessionTiming timing;
   timing.heartbeat_interval = 1h;  // the one heartbeat at connect, then quiet
-  bridge::BridgeWebSocketClient client(bridge_io.get_executor(), platform.url(), "1", "cle-bench",
+  bridge::BridgeWebSocketClient client(platform.url(), "1", "cle-bench",
                                        bridge::build_route_tables(), bridge::ClientSettings{},
                                        {timing, std::nullopt, 2, {}});
   auto done = asio::co_spawn(bridge_io, client.run_forever(), asio::use_future);
@@ -136,8 +136,9 @@ void bridge_ping(benchmark::State& state, const std::optional<fs::path>& log_fol
 
 // The bridge's role without the bridge: a WebSocket client on its own event
 // loop that answers each frame with a frame of the bridge's answer size.
-// With `pool`, each frame first makes the trip to a worker thread and back,
-// as a request does to reach its handler.
+// With `pool`, each frame first makes the trip to a worker thread and back:
+// what handing a request to a parked thread would cost, which the bridge
+// avoids by running its loop on the pool.
 asio::awaitable<void> answer_frames(std::string url_port, asio::thread_pool* pool) {
   const auto executor = co_await asio::this_coro::executor;
   tcp::resolver resolver(executor);

@@ -1,6 +1,5 @@
 #include "runtime/dispatch/dispatcher.hpp"
 
-#include "runtime/core/cpu_pause.hpp"
 #include "runtime/core/log.hpp"
 
 #include <boost/asio/async_result.hpp>
@@ -12,13 +11,10 @@
 #include <boost/core/demangle.hpp>
 
 #include <array>
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <exception>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -29,10 +25,6 @@ namespace asio = boost::asio;
 namespace {
 
 constexpr std::string_view kDocumentsPrefix = "sage/documents/";
-
-// How long the loop waits on a handler's result before it parks and serves
-// other work (heartbeats) meanwhile.
-constexpr auto kQuickResultWait = std::chrono::microseconds(100);
 
 // Write bases whose path tail becomes `_record_id`, in lookup order.
 constexpr std::array<std::string_view, 6> kRecordBases = {
@@ -123,61 +115,27 @@ const ReadRoute* Dispatcher::_get_handler(std::string_view endpoint) const {
 
 template <typename Result>
 asio::awaitable<Result> Dispatcher::on_pool(std::function<Result()> job) {
-  // The job and its result travel in a hand-off shared with the worker: if
-  // the loop is stopped and the awaiting coroutine destroyed mid-run, the job
-  // touches only that and the dispatcher, whose pool is joined before it goes.
+  // The job owns the awaiting coroutine until it hands the result back: a
+  // pool stopped meanwhile destroys both together.
   auto initiation = [this](auto handler, std::function<Result()> task) {
-    using Handler = decltype(handler);
-    enum State : int { kRunning, kDone, kParked };
-    struct Handoff {
-      std::function<Result()> task;
+    // Keeps the caller's loop running until the result is back on it.
+    auto home = asio::prefer(asio::get_associated_executor(handler),
+                             asio::execution::outstanding_work.tracked);
+    asio::post(workers_, [handler = std::move(handler), home = std::move(home),
+                          task = std::move(task)]() mutable {
       Result result{};
       std::exception_ptr error;
-      std::atomic<int> state{kRunning};
-      // Set before the waiting side parks; read by the worker only after.
-      std::optional<Handler> handler;
-      asio::any_io_executor home;
-    };
-    auto handoff = std::make_shared<Handoff>();
-    handoff->task = std::move(task);
-    pool_.post([handoff] {
       try {
-        handoff->result = handoff->task();
+        result = task();
       } catch (...) {
-        handoff->error = std::current_exception();
+        error = std::current_exception();
       }
-      if (handoff->state.exchange(kDone, std::memory_order_acq_rel) == kParked) {
-        asio::dispatch(handoff->home, [handoff] {
-          (*handoff->handler)(handoff->error, std::move(handoff->result));
-        });
-      }
+      // Straight on into the caller when its loop is free: with the loop
+      // on this pool, the reply then leaves from this thread.
+      asio::dispatch(home,
+                     [handler = std::move(handler), error = std::move(error),
+                      result = std::move(result)]() mutable { handler(error, std::move(result)); });
     });
-    const auto finish_here = [handoff](Handler done) {
-      const auto executor = asio::get_associated_executor(done);
-      // Queued on the loop this code runs on: no thread needs waking for it.
-      asio::post(executor, [handoff, done = std::move(done)]() mutable {
-        done(handoff->error, std::move(handoff->result));
-      });
-    };
-    // A quick handler (a ping, a small read) is done before a parked loop
-    // could even be woken: the loop waits for it briefly instead.
-    const auto until = std::chrono::steady_clock::now() + kQuickResultWait;
-    while (handoff->state.load(std::memory_order_acquire) == kRunning &&
-           std::chrono::steady_clock::now() < until) {
-      cpu_pause();
-    }
-    if (handoff->state.load(std::memory_order_acquire) == kDone) {
-      finish_here(std::move(handler));
-      return;
-    }
-    // Keeps the caller's loop running until the result is back on it.
-    handoff->home = asio::prefer(asio::get_associated_executor(handler),
-                                 asio::execution::outstanding_work.tracked);
-    handoff->handler.emplace(std::move(handler));
-    int expected = kRunning;
-    if (!handoff->state.compare_exchange_strong(expected, kParked, std::memory_order_acq_rel)) {
-      finish_here(std::move(*handoff->handler));  // done meanwhile
-    }
   };
   return asio::async_initiate<const asio::use_awaitable_t<>&, void(std::exception_ptr, Result)>(
       std::move(initiation), asio::use_awaitable, std::move(job));

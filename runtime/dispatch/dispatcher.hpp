@@ -4,7 +4,6 @@
 #include "runtime/core/json.hpp"
 #include "runtime/core/values.hpp"
 #include "runtime/dispatch/handler.hpp"
-#include "runtime/dispatch/pool_handoff.hpp"
 #include "runtime/dispatch/reply.hpp"
 #include "runtime/sql/sql_access.hpp"
 
@@ -62,7 +61,6 @@ class Dispatcher {
   sql::SqlAccess sql_;  // built from the settings; connections open per statement
   BridgeContext context_;
   boost::asio::thread_pool& workers_;
-  PoolHandoff pool_{workers_};
 };
 
 }  // namespace bridge

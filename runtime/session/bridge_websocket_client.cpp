@@ -13,6 +13,7 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include <algorithm>
@@ -56,29 +57,32 @@ std::string response_frame(const Json& request_id, const std::string& raw_id, co
 
 }  // namespace
 
-BridgeWebSocketClient::BridgeWebSocketClient(asio::any_io_executor executor, std::string vps_url,
-                                             std::string company_id, std::string api_key,
-                                             RouteTables routes, Options options)
-    : BridgeWebSocketClient(std::move(executor), std::move(vps_url), std::move(company_id),
-                            std::move(api_key), std::move(routes), load_client_settings(),
-                            std::move(options)) {}
-
-BridgeWebSocketClient::BridgeWebSocketClient(asio::any_io_executor executor, std::string vps_url,
-                                             std::string company_id, std::string api_key,
-                                             RouteTables routes, ClientSettings settings,
+BridgeWebSocketClient::BridgeWebSocketClient(std::string vps_url, std::string company_id,
+                                             std::string api_key, RouteTables routes,
                                              Options options)
-    : executor_(std::move(executor)),
-      vps_url_(std::move(vps_url)),
+    : BridgeWebSocketClient(std::move(vps_url), std::move(company_id), std::move(api_key),
+                            std::move(routes), load_client_settings(), std::move(options)) {}
+
+BridgeWebSocketClient::BridgeWebSocketClient(std::string vps_url, std::string company_id,
+                                             std::string api_key, RouteTables routes,
+                                             ClientSettings settings, Options options)
+    : vps_url_(std::move(vps_url)),
       company_id_(std::move(company_id)),
       api_key_(std::move(api_key)),
       options_(std::move(options)),
       settings_(std::move(settings)),
-      workers_(std::max<std::size_t>(1, options_.worker_threads)),
+      // At most a request and a replication cycle hold a thread at once: one
+      // more is always there for the loop.
+      workers_(std::max<std::size_t>(2, options_.worker_threads) + 1),
+      loop_(asio::make_strand(workers_.get_executor())),
       dispatcher_(std::move(routes), settings_, workers_),
-      pause_timer_(executor_) {}
+      pause_timer_(loop_) {}
 
 BridgeWebSocketClient::~BridgeWebSocketClient() {
   if (_replication_task) _replication_task->stop();
+  // What still waits on the loop is dropped; a handler or a replication
+  // cycle still running ends first.
+  workers_.stop();
   workers_.join();
 }
 
@@ -109,10 +113,25 @@ std::string BridgeWebSocketClient::safe_text(std::string text) const {
 }
 
 std::shared_ptr<BridgeWebSocketClient::Link> BridgeWebSocketClient::make_link(const net::Url& url) {
-  return make_platform_link(executor_, url, net::TlsOptions{options_.extra_ca_file});
+  return make_platform_link(loop_, url, net::TlsOptions{options_.extra_ca_file});
 }
 
 asio::awaitable<void> BridgeWebSocketClient::probe_connection() {
+  auto probe = asio::co_spawn(loop_, probe_once(), use_awaitable);
+  co_await std::move(probe);
+}
+
+asio::awaitable<void> BridgeWebSocketClient::connect_and_listen() {
+  auto listen = asio::co_spawn(loop_, listen_once(), use_awaitable);
+  co_await std::move(listen);
+}
+
+asio::awaitable<void> BridgeWebSocketClient::run_forever() {
+  auto session = asio::co_spawn(loop_, session_loop(), use_awaitable);
+  co_await std::move(session);
+}
+
+asio::awaitable<void> BridgeWebSocketClient::probe_once() {
   std::string failure;
   try {
     const net::Url url = net::parse_url(connect_url());
@@ -130,7 +149,7 @@ asio::awaitable<void> BridgeWebSocketClient::probe_connection() {
   throw BridgeError(safe_text(failure));
 }
 
-asio::awaitable<void> BridgeWebSocketClient::connect_and_listen() {
+asio::awaitable<void> BridgeWebSocketClient::listen_once() {
   log::info("🔄 Connexion au VPS: {}{} (company_id={})", vps_url_, kConnectPath, company_id_);
   std::exception_ptr failure;
   std::shared_ptr<Link> link;
@@ -143,8 +162,8 @@ asio::awaitable<void> BridgeWebSocketClient::connect_and_listen() {
     websocket_ = true;
     running = true;
     log::success("✅ Connecté au VPS !");
-    asio::co_spawn(executor_, send_heartbeat(link), asio::detached);
-    asio::co_spawn(executor_, watch_link(link, options_.timing), asio::detached);
+    asio::co_spawn(loop_, send_heartbeat(link), asio::detached);
+    asio::co_spawn(loop_, watch_link(link, options_.timing), asio::detached);
     co_await serve(link);
   } catch (...) {
     failure = std::current_exception();
@@ -296,16 +315,16 @@ asio::awaitable<void> BridgeWebSocketClient::pause(std::chrono::milliseconds del
   co_await pause_timer_.async_wait(asio::redirect_error(use_awaitable, ignored));
 }
 
-asio::awaitable<void> BridgeWebSocketClient::run_forever() {
+asio::awaitable<void> BridgeWebSocketClient::session_loop() {
   if (!_replication_task && options_.replication && !_stop_requested)
-    _replication_task = options_.replication({executor_, workers_, settings_});
+    _replication_task = options_.replication({loop_, workers_, settings_});
   int rejections = 0;
   while (!_stop_requested) {
     bool refused = false;
     bool proxy_refused = false;
     std::string text;
     try {
-      co_await connect_and_listen();
+      co_await listen_once();
       rejections = 0;
       continue;
     } catch (const HandshakeRejected& e) {
@@ -342,7 +361,7 @@ asio::awaitable<void> BridgeWebSocketClient::run_forever() {
 void BridgeWebSocketClient::request_stop() {
   _stop_requested = true;
   running = false;
-  asio::post(executor_, [this] {
+  asio::post(loop_, [this] {
     pause_timer_.cancel();
     if (_replication_task) _replication_task->stop();
     if (link_) link_->shut(options_.timing.close_timeout);

@@ -44,26 +44,30 @@ class HandshakeRejected : public BridgeError {
 // key, sends heartbeats, serves requests one at a time through the
 // dispatcher, and reconnects for as long as it is not stopped.
 //
-// Every coroutine runs on the executor given at construction (the bridge
-// thread's event loop); handlers run on the client's worker pool.
+// The client's event loop is a strand over its worker pool: the session's
+// coroutines run one at a time on it. Handlers go to the pool itself, off
+// the strand, so the loop goes on while they run; a request's handler
+// usually runs on the very thread that read the request, with no wait for
+// another thread to wake. The public coroutines may be awaited from any
+// executor; their work runs on the loop.
 class BridgeWebSocketClient {
  public:
   struct Options {
     SessionTiming timing;
     // Trusted besides the system store for wss and https (private CA, tests).
     std::optional<std::filesystem::path> extra_ca_file;
+    // Threads for handlers and replication cycles, at least two; the pool
+    // has one more, for the loop.
     std::size_t worker_threads = 2;
     // The replication loop, started by the first run of the session loop.
     SessionTaskFactory replication;
   };
 
   // Production: reads config.json (load_client_settings), which may throw.
-  BridgeWebSocketClient(boost::asio::any_io_executor executor, std::string vps_url,
-                        std::string company_id, std::string api_key, RouteTables routes,
-                        Options options);
-  BridgeWebSocketClient(boost::asio::any_io_executor executor, std::string vps_url,
-                        std::string company_id, std::string api_key, RouteTables routes,
-                        ClientSettings settings, Options options);
+  BridgeWebSocketClient(std::string vps_url, std::string company_id, std::string api_key,
+                        RouteTables routes, Options options);
+  BridgeWebSocketClient(std::string vps_url, std::string company_id, std::string api_key,
+                        RouteTables routes, ClientSettings settings, Options options);
   ~BridgeWebSocketClient();
   BridgeWebSocketClient(const BridgeWebSocketClient&) = delete;
   BridgeWebSocketClient& operator=(const BridgeWebSocketClient&) = delete;
@@ -80,7 +84,7 @@ class BridgeWebSocketClient {
   boost::asio::awaitable<bool> _register_key_on_vps();
 
   // Any thread: ends the session for good. The socket is closed on the
-  // client's executor, never from the calling thread.
+  // client's event loop, never from the calling thread.
   void request_stop();
   // Any thread: a connection is open.
   bool is_connected() const { return websocket_.load(); }
@@ -94,6 +98,10 @@ class BridgeWebSocketClient {
   struct Link;
 
  private:
+  // The bodies of the public coroutines, run on the loop.
+  boost::asio::awaitable<void> listen_once();
+  boost::asio::awaitable<void> session_loop();
+  boost::asio::awaitable<void> probe_once();
   // The heartbeat task of one connection.
   boost::asio::awaitable<void> send_heartbeat(std::shared_ptr<Link> link);
   boost::asio::awaitable<void> serve(std::shared_ptr<Link> link);
@@ -104,22 +112,22 @@ class BridgeWebSocketClient {
   // Error text fit for the log: the URL's query and the key removed.
   std::string safe_text(std::string text) const;
 
-  boost::asio::any_io_executor executor_;
   std::string vps_url_;
   std::string company_id_;
   std::string api_key_;
   Options options_;
   ClientSettings settings_;
   boost::asio::thread_pool workers_;
+  boost::asio::any_io_executor loop_;  // a strand over workers_
   Dispatcher dispatcher_;
 
   // Session state. `websocket_` and the stop flag are read by other threads.
   std::atomic<bool> websocket_{false};
   std::atomic<bool> running{false};
   std::atomic<bool> _stop_requested{false};
-  std::shared_ptr<Link> link_;                     // executor only
-  boost::asio::steady_timer pause_timer_;          // executor only
-  std::unique_ptr<SessionTask> _replication_task;  // executor only
+  std::shared_ptr<Link> link_;                     // loop only
+  boost::asio::steady_timer pause_timer_;          // loop only
+  std::unique_ptr<SessionTask> _replication_task;  // loop only
 };
 
 }  // namespace bridge

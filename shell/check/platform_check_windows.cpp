@@ -21,8 +21,8 @@ void check_platform(Report& report, const PlatformTarget& target) {
     boost::asio::io_context io;
     BridgeWebSocketClient::Options options;
     options.timing.handshake_timeout = std::chrono::seconds(10);
-    BridgeWebSocketClient client(io.get_executor(), target.vps_url, target.company_id,
-                                 target.api_key, {}, ClientSettings{}, options);
+    BridgeWebSocketClient client(target.vps_url, target.company_id, target.api_key, {},
+                                 ClientSettings{}, options);
     auto done = boost::asio::co_spawn(io, client.probe_connection(), boost::asio::use_future);
     io.run();
     done.get();

@@ -23,9 +23,9 @@ BridgeWebSocketClient::Options with_settings(BridgeWebSocketClient::Options opti
 class WebSocketSession : public BridgeSession {
  public:
   WebSocketSession(const Json& settings, RouteTables routes, BridgeWebSocketClient::Options options)
-      : client_(io_.get_executor(), to_text(member(settings, "vps_url")),
-                to_text(member(settings, "company_id")), to_text(member(settings, "api_key")),
-                std::move(routes), with_settings(std::move(options), settings)) {}
+      : client_(to_text(member(settings, "vps_url")), to_text(member(settings, "company_id")),
+                to_text(member(settings, "api_key")), std::move(routes),
+                with_settings(std::move(options), settings)) {}
 
   void run() override {
     auto done = asio::co_spawn(io_, client_.run_forever(), asio::use_future);
@@ -36,7 +36,7 @@ class WebSocketSession : public BridgeSession {
   bool is_connected() const override { return client_.is_connected(); }
 
  private:
-  asio::io_context io_;  // declared first: the client runs on it
+  asio::io_context io_;  // where run() waits for the session loop
   BridgeWebSocketClient client_;
 };
 

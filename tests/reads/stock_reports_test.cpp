@@ -130,7 +130,9 @@ TEST_F(StockReports, SalesThatStartedThisMonthGiveNoConsumptionYet) {
     EXPECT_EQ(row.at("statut"), "Pas de vente");
   }
   for (const Json& row : rows("sage/rotation_stock")) {
-    if (row.at("reference") == "C3") EXPECT_EQ(row.at("qte_vendue_annee"), "0.000000");
+    if (row.at("reference") == "C3") {
+      EXPECT_EQ(row.at("qte_vendue_annee"), "0.000000");
+    }
   }
 }
 

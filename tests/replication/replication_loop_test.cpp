@@ -170,8 +170,7 @@ TEST_F(ReplicationTest, TheSessionLoopStartsReplicationOnceAndStopsIt) {
     return real(context);
   };
   // Nothing listens on port 1: every connection attempt fails.
-  BridgeWebSocketClient client(events.io().get_executor(), "ws://127.0.0.1:1", "42", "key", {},
-                               config, client_options);
+  BridgeWebSocketClient client("ws://127.0.0.1:1", "42", "key", {}, config, client_options);
   auto done = boost::asio::co_spawn(events.io(), client.run_forever(), boost::asio::use_future);
   events.start();
   EXPECT_TRUE(eventually([&] { return logged("[REPL] Cycle termine - tables=1 rows=2"); }));

@@ -40,9 +40,13 @@ class RunningBridge {
  public:
   RunningBridge(std::string url, std::string company, RouteTables routes, SessionTiming timing,
                 std::optional<std::filesystem::path> ca = std::nullopt, std::string key = kKey)
-      : client_(io_.get_executor(), std::move(url), std::move(company), std::move(key),
-                std::move(routes), ClientSettings{},
-                BridgeWebSocketClient::Options{timing, std::move(ca), 2, {}}) {
+      : RunningBridge(std::move(url), std::move(company), std::move(routes),
+                      BridgeWebSocketClient::Options{timing, std::move(ca), 2, {}},
+                      std::move(key)) {}
+  RunningBridge(std::string url, std::string company, RouteTables routes,
+                BridgeWebSocketClient::Options options, std::string key = kKey)
+      : client_(std::move(url), std::move(company), std::move(key), std::move(routes),
+                ClientSettings{}, std::move(options)) {
     done_ = boost::asio::co_spawn(io_, client_.run_forever(), boost::asio::use_future);
     thread_ = std::thread([this] { io_.run(); });
   }

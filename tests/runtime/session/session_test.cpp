@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/post.hpp>
+
 #include <atomic>
+#include <future>
+#include <memory>
 #include <regex>
 #include <sstream>
 
@@ -225,6 +229,38 @@ TEST_F(SessionTest, FirstHeartbeatAtOnceThenPeriodicAlsoDuringASlowHandler) {
   timing.heartbeat_interval = 10ms;
   RunningBridge bridge(sim.url(), kCompany, test_routes(&sim), timing);
   ASSERT_TRUE(PlatformSim::wait_until([&] { return sim.connections() == 2; }));
+  sim.send_request("lent", "test/wait_heartbeats", Json{{"more", 3}});
+  const auto response = sim.wait_response("lent", 15s);
+  ASSERT_TRUE(response);
+  EXPECT_EQ((*response)["data"]["items"][0]["seen"], true);
+}
+
+// The loop shares its pool with the handlers: a request and a replication
+// cycle both holding a thread still leave it one, even with one worker asked.
+TEST_F(SessionTest, HeartbeatsLeaveWhileARequestAndAReplicationCycleHoldWorkers) {
+  struct HeldCycle : SessionTask {
+    void stop() override {}
+  };
+  PlatformSim sim(known_key());
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> cycle_running{false};
+  BridgeWebSocketClient::Options options;
+  options.timing = fast_timing();
+  options.timing.heartbeat_interval = 10ms;
+  options.worker_threads = 1;
+  options.replication = [&](const SessionTaskContext& context) {
+    boost::asio::post(context.workers, [released, &cycle_running] {
+      cycle_running = true;
+      released.wait();
+    });
+    return std::make_unique<HeldCycle>();
+  };
+  RunningBridge bridge(sim.url(), kCompany, test_routes(&sim), std::move(options));
+  // Destroyed first: the client's pool is joined only once the cycle may end.
+  const auto end_cycle = std::shared_ptr<void>(nullptr, [&](void*) { release.set_value(); });
+  ASSERT_TRUE(
+      PlatformSim::wait_until([&] { return cycle_running && sim.open_connections() == 1; }));
   sim.send_request("lent", "test/wait_heartbeats", Json{{"more", 3}});
   const auto response = sim.wait_response("lent", 15s);
   ASSERT_TRUE(response);
