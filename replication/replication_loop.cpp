@@ -1,17 +1,18 @@
 #include "replication/replication_loop.hpp"
 
 #include "runtime/core/log.hpp"
+#include "runtime/core/on_pool.hpp"
 #include "runtime/core/values.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include <condition_variable>
+#include <functional>
 
 namespace bridge::replication {
 
@@ -89,34 +90,12 @@ namespace {
 
 using State = ReplicationLoop::State;
 
-// The cycle runs on the pool; the loop resumes on its own executor. The job
-// holds the state, so a loop torn down mid-cycle leaves it valid.
-asio::awaitable<Json> cycle_on_pool(std::shared_ptr<State> state) {
-  auto initiation = [](auto handler, std::shared_ptr<State> s) {
-    auto home = asio::prefer(asio::get_associated_executor(handler),
-                             asio::execution::outstanding_work.tracked);
-    asio::post(s->workers, [handler = std::move(handler), home = std::move(home), s]() mutable {
-      std::exception_ptr error;
-      Json result;
-      try {
-        result = s->locked_cycle();
-      } catch (...) {
-        error = std::current_exception();
-      }
-      asio::dispatch(home,
-                     [handler = std::move(handler), error, result = std::move(result)]() mutable {
-                       handler(error, std::move(result));
-                     });
-    });
-  };
-  return asio::async_initiate<const asio::use_awaitable_t<>&, void(std::exception_ptr, Json)>(
-      std::move(initiation), asio::use_awaitable, std::move(state));
-}
-
 asio::awaitable<void> replication_loop(std::shared_ptr<State> state) {
   while (!state->stop.requested()) {
     try {
-      const Json summary = co_await cycle_on_pool(state);
+      // The job holds the state, so a loop torn down mid-cycle leaves it valid.
+      std::function<Json()> cycle = [state] { return state->locked_cycle(); };
+      const Json summary = co_await on_pool<Json>(state->workers, std::move(cycle));
       if (is_set(member(summary, "success"))) {
         log::info("[REPL] Cycle termine - tables={} rows={}",
                   to_text(member(summary, "tables_synced")),

@@ -1,13 +1,8 @@
 #include "runtime/dispatch/dispatcher.hpp"
 
 #include "runtime/core/log.hpp"
+#include "runtime/core/on_pool.hpp"
 
-#include <boost/asio/async_result.hpp>
-#include <boost/asio/dispatch.hpp>
-#include <boost/asio/execution/outstanding_work.hpp>
-#include <boost/asio/post.hpp>
-#include <boost/asio/prefer.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <boost/core/demangle.hpp>
 
 #include <array>
@@ -113,34 +108,6 @@ const ReadRoute* Dispatcher::_get_handler(std::string_view endpoint) const {
   return nullptr;
 }
 
-template <typename Result>
-asio::awaitable<Result> Dispatcher::on_pool(std::function<Result()> job) {
-  // The job owns the awaiting coroutine until it hands the result back: a
-  // pool stopped meanwhile destroys both together.
-  auto initiation = [this](auto handler, std::function<Result()> task) {
-    // Keeps the caller's loop running until the result is back on it.
-    auto home = asio::prefer(asio::get_associated_executor(handler),
-                             asio::execution::outstanding_work.tracked);
-    asio::post(workers_, [handler = std::move(handler), home = std::move(home),
-                          task = std::move(task)]() mutable {
-      Result result{};
-      std::exception_ptr error;
-      try {
-        result = task();
-      } catch (...) {
-        error = std::current_exception();
-      }
-      // Straight on into the caller when its loop is free: with the loop
-      // on this pool, the reply then leaves from this thread.
-      asio::dispatch(home,
-                     [handler = std::move(handler), error = std::move(error),
-                      result = std::move(result)]() mutable { handler(error, std::move(result)); });
-    });
-  };
-  return asio::async_initiate<const asio::use_awaitable_t<>&, void(std::exception_ptr, Result)>(
-      std::move(initiation), asio::use_awaitable, std::move(job));
-}
-
 asio::awaitable<Json> Dispatcher::handle_request(Json message) {
   Reply reply = co_await respond(std::move(message));
   co_return std::move(reply).to_json();
@@ -226,7 +193,7 @@ asio::awaitable<Reply> Dispatcher::handle_write(const std::string& method,
       require_finite(out);
       return out;
     };
-    Json result = co_await on_pool<Json>(std::move(job));
+    Json result = co_await on_pool<Json>(workers_, std::move(job));
     log::success("✅ Write OK: {} {} → {}", method, endpoint, dump_log(result));
     co_return Json{{"success", true}, {"data", std::move(result)}};
   } catch (...) {
@@ -254,7 +221,7 @@ asio::awaitable<Reply> Dispatcher::handle_read(const std::string& endpoint, Json
       if (const Json* json = out.json()) require_finite(*json);
       return out;
     };
-    rows = co_await on_pool<ReadResult>(std::move(job));
+    rows = co_await on_pool<ReadResult>(workers_, std::move(job));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -274,7 +241,7 @@ asio::awaitable<Reply> Dispatcher::handle_read(const std::string& endpoint, Json
       std::function<Json()> job = [route, this, shared] {
         return Json(route->count(context_, *shared));
       };
-      total = (co_await on_pool<Json>(std::move(job))).get<std::int64_t>();
+      total = (co_await on_pool<Json>(workers_, std::move(job))).get<std::int64_t>();
     } catch (...) {
       log::warning("Comptage des documents indisponible: {}", error_text(std::current_exception()));
     }

@@ -14,7 +14,6 @@
 #include <boost/asio/thread_pool.hpp>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -53,9 +52,6 @@ class Dispatcher {
   boost::asio::awaitable<Reply> handle_write(const std::string& method, const std::string& endpoint,
                                              Json params);
   boost::asio::awaitable<Reply> handle_read(const std::string& endpoint, Json params);
-  // Runs `job` on the worker pool; resumes on the calling coroutine's executor.
-  template <typename Result>
-  boost::asio::awaitable<Result> on_pool(std::function<Result()> job);
 
   RouteTables routes_;
   sql::SqlAccess sql_;  // built from the settings; connections open per statement

@@ -404,14 +404,9 @@ void NUVSetupWizard::check_slug() {
 
 void NUVSetupWizard::start_sql_task() {
   app_.eval("wiz::next_button 0");
-  const Json sql = sql_;
-  const std::string mode = mode_;
-  const auto script_dir = options_.script_dir;
   in_background(
-      [sql, mode, script_dir] {
-        const auto [ok, message] =
-            mode == "bridge_nuv" ? _create_nuv_db(sql, script_dir) : _test_odbc(sql);
-        return Feedback{message, std::string(ok ? kColourSuccess : kColourFailure), ok};
+      [sql = sql_, mode = mode_, script_dir = options_.script_dir] {
+        return prepare_database(sql, mode, script_dir);
       },
       [this](const Feedback& result) {
         app_.eval("wiz::status result " + TkApp::list({result.text, result.colour}));

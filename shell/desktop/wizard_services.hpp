@@ -65,6 +65,11 @@ std::pair<bool, std::string> _test_odbc(const Json& sql, std::string_view driver
 std::pair<bool, std::string> _create_nuv_db(const Json& sql,
                                             const std::filesystem::path& script_dir);
 
+// The SQL step's call for the chosen mode: the new local database for
+// "bridge_nuv", a connection test for any other.
+Feedback prepare_database(const Json& sql, std::string_view mode,
+                          const std::filesystem::path& script_dir);
+
 struct WizardOptions {
   ApiOptions api;                    // api_base defaults to the platform's own
   std::filesystem::path script_dir;  // where nuv_db_create.sql is looked for

@@ -76,6 +76,13 @@ std::pair<bool, std::string> _create_nuv_db(const Json& sql,
   }
 }
 
+Feedback prepare_database(const Json& sql, std::string_view mode,
+                          const std::filesystem::path& script_dir) {
+  const auto [ok, message] =
+      mode == "bridge_nuv" ? _create_nuv_db(sql, script_dir) : _test_odbc(sql);
+  return Feedback{message, std::string(ok ? kColourSuccess : kColourFailure), ok};
+}
+
 std::filesystem::path wizard_resource_dir() {
   const auto layout = platform::current_layout();
   return layout.packaged ? layout.resource_dir : layout.program_dir;

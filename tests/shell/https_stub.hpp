@@ -1,51 +1,44 @@
 #pragma once
 
-// A loopback HTTPS server (127.0.0.1, port chosen by the system) that answers
-// every request with the status and body set for its path, and records what
-// it received. Serves from its own thread.
+// The loopback HTTP stub over TLS, with a self-signed certificate for
+// 127.0.0.1.
+
+#include "tests/runtime/session/test_certificate.hpp"
+#include "tests/support/http_stub.hpp"
+
+#include <boost/asio/ssl.hpp>
 
 #include <filesystem>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <string>
-#include <vector>
 
 namespace bridge::test {
 
-struct StubRequest {
-  std::string method;
-  std::string target;  // path and query
-  std::string body;
-  std::string content_type;
+struct TlsTransport {
+  static constexpr std::string_view kScheme = "https";
+
+  // The certificate is written into `folder`.
+  explicit TlsTransport(const std::filesystem::path& folder);
+
+  template <typename Exchange>
+  void serve(boost::asio::ip::tcp::socket socket, Exchange&& exchange) {
+    boost::beast::error_code ec;
+    boost::asio::ssl::stream<boost::asio::ip::tcp::socket> stream(std::move(socket), *tls);
+    stream.handshake(boost::asio::ssl::stream_base::server, ec);
+    if (ec) return;
+    exchange(stream);
+    stream.shutdown(ec);
+  }
+
+  CertificateFiles files;
+  std::unique_ptr<boost::asio::ssl::context> tls;
 };
 
-struct StubAnswer {
-  int status = 200;
-  std::string body = "{}";
-};
-
-class HttpsStub {
+class HttpsStub : public BasicHttpStub<TlsTransport> {
  public:
-  // The certificate (for 127.0.0.1) is written into `folder`.
-  explicit HttpsStub(const std::filesystem::path& folder);
-  ~HttpsStub();
-  HttpsStub(const HttpsStub&) = delete;
-  HttpsStub& operator=(const HttpsStub&) = delete;
+  explicit HttpsStub(const std::filesystem::path& folder) : BasicHttpStub(TlsTransport(folder)) {}
 
-  // https://127.0.0.1:<port>
-  std::string base_url() const;
   // The certificate to trust.
-  const std::filesystem::path& ca_file() const;
-  // Answer for requests whose path (without query) is `path`; 404 otherwise.
-  void answer(const std::string& path, StubAnswer answer);
-  std::vector<StubRequest> requests() const;
-  // While held, requests are recorded but answered only once released.
-  void hold(bool holding);
-
- private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  const std::filesystem::path& ca_file() const { return transport().files.certificate; }
 };
 
 }  // namespace bridge::test

@@ -11,7 +11,7 @@
 #include "shell/desktop/win32_wizard/native_setup_wizard.hpp"
 #include "shell/desktop/win32_wizard/wizard_ids.hpp"
 #include "tests/shell/desktop_fixture.hpp"
-#include "tests/windows/http_stub.hpp"
+#include "tests/support/http_stub.hpp"
 #include "tests/windows/window_capture.hpp"
 
 #include <fmt/format.h>

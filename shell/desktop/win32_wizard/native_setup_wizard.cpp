@@ -165,9 +165,7 @@ void NativeSetupWizard::start_sql_task() {
   window_.set_button(WizardWindow::kNextId, false);
   in_background(
       [sql = sql_, mode = mode_, script_dir = options_.script_dir] {
-        const auto [ok, message] =
-            mode == "bridge_nuv" ? _create_nuv_db(sql, script_dir) : _test_odbc(sql);
-        return Feedback{message, std::string(ok ? kColourSuccess : kColourFailure), ok};
+        return prepare_database(sql, mode, script_dir);
       },
       [this](const Feedback& result) {
         window_.set_text(control(ids::kResult), result.text, result.colour);
